@@ -1,0 +1,36 @@
+#pragma once
+// Directory contexts, result buffers and the directory operations.
+
+#include "NTypes.h"
+
+TNWCode ClientCreateContext(TContextHandle* context);
+// The copy keeps tree, flag word, name context and key 2.
+TNWCode ClientDuplicateContext(TContextHandle context, TContextHandle* copy);
+TNWCode ClientFreeContext(TContextHandle context);
+
+// Keys 1 and 2 read and write a uint32_t; keys 3 and 11 NUL-terminated text (read into
+// kContextTextSize bytes).
+TNWCode ClientReadContextValue(TContextHandle context, uint32_t key, void* value);
+TNWCode ClientSetContextValue(TContextHandle context, uint32_t key, const void* value);
+
+// The default name context of the context's tree, into `size` bytes.
+TNWCode ClientDefaultNameContext(TContextHandle context, uint32_t size, char* buffer);
+
+TNWCode ClientAllocResultBuffer(uint32_t size, TResultBuffer* buffer);
+TNWCode ClientFreeResultBuffer(TResultBuffer buffer);
+
+// Packs the next batch of the container's subordinates into `buffer`. `iteration` is
+// kNoIteration for the first batch; afterwards it holds the position to go on from, and
+// kNoIteration again when no batch follows.
+TNWCode ClientListSubordinates(TContextHandle context, const char* container,
+                               TIterationHandle* iteration, TResultBuffer buffer);
+TNWCode ClientCountObjects(TContextHandle context, TResultBuffer buffer, uint32_t* count);
+// The next object of the buffer: its name (kObjectNameSize bytes, relative to the listed
+// container), its attribute count and its information.
+TNWCode ClientNextObject(TContextHandle context, TResultBuffer buffer, char* name,
+                         uint32_t* attributeCount, TObjectInfo* info);
+
+TNWCode ClientRemoveObject(TContextHandle context, const char* name);
+
+// The logged-in user's full name on the context's tree, into kUserNameSize bytes.
+TNWCode ClientCurrentUser(TContextHandle context, char* name);

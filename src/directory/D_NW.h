@@ -1,0 +1,72 @@
+#pragma once
+// The directory layer: client start-up and trees, error texts, contexts and names, the
+// object iterator, listing and the tree walk. Results are client codes, never exceptions.
+
+#include <cstdint>
+#include <string>
+
+#include "NTypes.h"
+#include "TStringList.h"
+
+// Client start-up, trees and error texts.
+constexpr TConnHandle kNoConnection = 0xFFFF;
+extern TConnHandle NWConnHandle;  // kNoConnection until a connection is opened
+
+TNWCode InitNetWare();
+TNWCode NWInitClient();
+TNWCode NWConnRefInfoString(TConnRef ref, uint32_t kind, std::string& text);
+TNWCode NWTreeNameOfConnRef(TConnRef ref, std::string& name);
+std::string NWTrimTreeName(const std::string& name);
+void NWGetPrimaryTree(std::string& name);
+void NWEnumTrees(TStrings& list);
+std::string NWErrorText(TNWCode code);
+void NWReportError(TNWCode code, const std::string& what);
+
+// Contexts and names.
+void DSGetContextString(TContextHandle ctx, uint32_t key, std::string& text);
+void DSGetTreeName(TContextHandle ctx, std::string& name);
+void DSGetNameContext(TContextHandle ctx, std::string& name);
+void DSModifyContextFlags(TContextHandle ctx, const std::string& op, uint32_t bits);
+TNWCode DSSetTreeAndContext(TContextHandle ctx, const std::string& tree,
+                            const std::string& nameContext);
+TNWCode DSChangeCurrentTree(TContextHandle ctx, const std::string& tree);
+TNWCode DSChangeContext(TContextHandle ctx, const std::string& name);
+TNWCode DSSetRootContext(TContextHandle ctx);
+bool DSIsRootOrPublic(const std::string& name);
+std::string DSAddLeadingDot(const std::string& name);
+std::string DSStripLeadingDot(const std::string& name);
+std::string DSResolveName(const std::string& current, const std::string& entry);
+void DSWhoAmI(TContextHandle ctx, std::string& name);
+TNWCode DSRemoveObject(TContextHandle ctx, const std::string& name);
+
+// The object iterator over one container's subordinates.
+struct TNDSObj {
+    TIterationHandle iterationHandle = kNoIteration;
+    std::string objectName;     // relative to the container; empty after a failed read
+    std::string containerName;  // the container's full name with a leading dot
+    uint32_t attributeCount = 0;
+    int32_t objectCount = 0;
+    int32_t readCount = 0;
+    TObjectInfo objectInfo{};
+    TContextHandle context = 0;
+    TResultBuffer resultBuffer = 0;
+};
+
+TNWCode NDSObjOpen(TContextHandle ctx, const std::string& container, TNDSObj& rec);
+TNWCode NDSObjFetch(TNDSObj& rec);
+TNWCode NDSObjRead(TNDSObj& rec);
+TNWCode NDSObjNext(TNDSObj& rec);  // 0: a further object; -1: over, resources released
+void NDSObjClose(TNDSObj& rec);
+
+// Listing and walking.
+constexpr uint32_t kWalkDescend = 0x01;
+constexpr uint32_t kWalkVisitFirst = 0x02;
+
+using TWalkVisitor = void (*)(const std::string& containerName, TNDSObj& rec, void* userData);
+
+bool DSMatchesClass(const TNDSObj& rec, const std::string& classFilter);
+void DSListObjects(TContextHandle ctx, const std::string& container, TStrings* containers,
+                   TStrings* objects, const std::string& classFilter, bool showClass);
+void DSWalkTree(TContextHandle ctx, const std::string& container, uint32_t flags,
+                const std::string& classFilter, TWalkVisitor visitor, const bool& stopFlag,
+                void* userData);

@@ -1,0 +1,45 @@
+#pragma once
+// String and desktop utilities. Positions count from 1; 0 means not found. Where case
+// is ignored, only the ASCII letters a-z are folded.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "TDesktop.h"
+
+// Strings.
+int StrIndexInList(const std::string& s, const std::vector<std::string>& list, bool caseSensitive);
+bool StrInList(const std::string& s, const std::vector<std::string>& list, bool caseSensitive);
+std::string TrimRightChars(const std::string& s, const std::string& set);
+std::string TrimLeftChars(const std::string& s, const std::string& set);
+// Splits at the first occurrence of sep; head may be the same variable as s.
+void SplitAt(const std::string& s, const std::string& sep, std::string& head, std::string& tail);
+std::string JoinWithSep(const std::string& a, const std::string& b, const std::string& sep);
+std::string EnsurePrefix(const std::string& s, const std::string& prefix);
+std::string UpperAscii(const std::string& s);
+bool SameTextAscii(const std::string& a, const std::string& b);
+int PosNoCase(const std::string& sub, const std::string& s);
+int PosCase(const std::string& sub, const std::string& s, bool caseSensitive);
+std::string ReplaceStr(const std::string& s, const std::string& oldText,
+                       const std::string& newText, bool caseSensitive, bool all);
+char LastChar(const std::string& s);  // '\0' for an empty string
+std::string AddNul(const std::string& s);
+// The characters of s, NUL-terminated; appends a NUL to a short s that lacks one.
+const char* StrAsNulTerminated(std::string& s);
+
+// Desktop.
+void SaveCursorHourglass(TCursorShape& saved);
+void RestoreCursor(TCursorShape saved);
+void ProcessPendingMessages();
+void ShowMsg(TMsgKind kind, const std::string& text);
+void ShowErrorCode(int code, const std::string& what);
+std::string ErrorCodeText(int code, const std::string& what);  // "Error %04X: %s"
+std::string GetEnvVar(const std::string& name);
+std::string ChangeExt(const std::string& file, const std::string& ext);
+std::string ExeFileName();
+std::string ExeFileWithExt(const std::string& ext);
+bool IsShellBuiltin(const std::string& s);
+constexpr int kShowNormal = 1;
+int ShellOpenCmd(const std::string& cmdLine, int show);
+int ShellOpen(const std::string& cmdLine);

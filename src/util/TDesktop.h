@@ -1,0 +1,32 @@
+#pragma once
+// The one seam between the program and the desktop: the screen cursor, message boxes,
+// processing of pending window messages and the shell's open operation.
+
+#include <string>
+
+enum class TCursorShape { Default, Hourglass };
+enum class TMsgKind { Warning, Error, Information, Confirmation };
+enum class TMsgButtons { Ok, OkAbort };
+enum class TMsgAnswer { Ok, Abort };
+
+class TDesktop {
+public:
+    virtual ~TDesktop() = default;
+
+    virtual TCursorShape ScreenCursor() = 0;
+    virtual void SetScreenCursor(TCursorShape shape) = 0;
+
+    // A modal box; returns the button pressed.
+    virtual TMsgAnswer MessageBox(TMsgKind kind, const std::string& text, TMsgButtons buttons) = 0;
+
+    virtual void ProcessMessages() = 0;
+
+    // The shell's "open": returns a value above 32 on success, else a failure code.
+    virtual int ShellExecuteOpen(const std::string& file, const std::string& parameters,
+                                 const std::string& folder, int show) = 0;
+};
+
+// The desktop in use. Until one is installed, a console desktop serves: no cursor, boxes
+// written to standard error, programs started directly, other names handed to xdg-open.
+TDesktop& Desktop();
+void SetDesktop(TDesktop* desktop);  // nullptr returns to the console desktop

@@ -1,0 +1,61 @@
+#include "TWorkstationFixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "ClientState.h"
+
+const char* const kLdifAcmeAxBy =
+    "dn: o=Acme\nobjectClass: organization\no: Acme\n\n"
+    "dn: cn=Admin,o=Acme\nobjectClass: inetOrgPerson\ncn: Admin\nsn: Admin\n\n"
+    "dn: ou=A,o=Acme\nobjectClass: organizationalUnit\nou: A\n\n"
+    "dn: cn=x,ou=A,o=Acme\nobjectClass: inetOrgPerson\ncn: x\nsn: x\n\n"
+    "dn: ou=B,ou=A,o=Acme\nobjectClass: organizationalUnit\nou: B\n\n"
+    "dn: cn=y,ou=B,ou=A,o=Acme\nobjectClass: inetOrgPerson\ncn: y\nsn: y\n";
+
+TWorkstationFixture::TWorkstationFixture() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "treefell-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("cannot make a temporary folder");
+    }
+    folder = pattern;
+}
+
+TWorkstationFixture::~TWorkstationFixture() {
+    ClientShutdown();
+    unsetenv("TREEFELL_WORKSTATION");
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
+void TWorkstationFixture::AddFile(const std::string& name, const std::string& text) {
+    std::ofstream out(folder + "/" + name, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+std::string TWorkstationFixture::ReadFile(const std::string& name) const {
+    std::ifstream in(folder + "/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void TWorkstationFixture::WriteWorkstation(const std::string& json) {
+    AddFile("workstation.json", json);
+    setenv("TREEFELL_WORKSTATION", WorkstationPath().c_str(), 1);
+    ClientShutdown();
+}
+
+void TWorkstationFixture::WriteSingleTree(const std::string& tree, const std::string& ldif,
+                                          const std::string& user,
+                                          const std::string& defaultContext) {
+    AddFile("tree.ldif", ldif);
+    WriteWorkstation(R"({"connections": [{"tree": ")" + tree + R"(", "user": ")" + user +
+                     R"(", "primary": true}], "trees": {")" + tree +
+                     R"(": {"ldif": "tree.ldif", "defaultContext": ")" + defaultContext +
+                     R"("}}})");
+}

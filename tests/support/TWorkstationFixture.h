@@ -1,0 +1,30 @@
+#pragma once
+// A workstation made for one test: a temporary folder with LDIF files and a
+// workstation.json that TREEFELL_WORKSTATION points at. The client is shut down when the
+// workstation is written and again when the fixture ends, so each test starts afresh.
+
+#include <string>
+
+class TWorkstationFixture {
+public:
+    TWorkstationFixture();
+    ~TWorkstationFixture();
+    TWorkstationFixture(const TWorkstationFixture&) = delete;
+    TWorkstationFixture& operator=(const TWorkstationFixture&) = delete;
+
+    void AddFile(const std::string& name, const std::string& text);
+    std::string ReadFile(const std::string& name) const;
+    void WriteWorkstation(const std::string& json);
+    // One connection, primary, to tree `tree` whose content is `ldif`.
+    void WriteSingleTree(const std::string& tree, const std::string& ldif,
+                         const std::string& user = "Admin.Acme",
+                         const std::string& defaultContext = "Acme");
+    std::string Folder() const { return folder; }
+    std::string WorkstationPath() const { return folder + "/workstation.json"; }
+
+private:
+    std::string folder;
+};
+
+// A tree A holding leaf x and container B that holds leaf y, under O=Acme.
+extern const char* const kLdifAcmeAxBy;
