@@ -21,8 +21,8 @@ std::string UpperAscii(const std::string& s);
 bool SameTextAscii(const std::string& a, const std::string& b);
 int PosNoCase(const std::string& sub, const std::string& s);
 int PosCase(const std::string& sub, const std::string& s, bool caseSensitive);
-std::string ReplaceStr(const std::string& s, const std::string& oldText,
-                       const std::string& newText, bool caseSensitive, bool all);
+std::string ReplaceStr(const std::string& s, const std::string& oldText, const std::string& newText,
+                       bool caseSensitive, bool all);
 char LastChar(const std::string& s);  // '\0' for an empty string
 std::string AddNul(const std::string& s);
 // The characters of s, NUL-terminated; appends a NUL to a short s that lacks one.

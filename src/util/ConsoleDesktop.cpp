@@ -1,0 +1,40 @@
+#include "ConsoleDesktop.h"
+
+#include <iostream>
+
+#include "LaunchProgram.h"
+
+namespace {
+
+const char* KindLabel(TMsgKind kind) {
+    switch (kind) {
+        case TMsgKind::Warning:
+            return "Warning";
+        case TMsgKind::Error:
+            return "Error";
+        case TMsgKind::Information:
+            return "Information";
+        case TMsgKind::Confirmation:
+            return "Confirmation";
+    }
+    return "Message";
+}
+
+}  // namespace
+
+TMsgAnswer TConsoleDesktop::MessageBox(TMsgKind kind, const std::string& text,
+                                       TMsgButtons buttons) {
+    std::cerr << KindLabel(kind) << ": " << text << '\n';
+    return buttons == TMsgButtons::Ok ? TMsgAnswer::Ok : TMsgAnswer::Abort;
+}
+
+int TConsoleDesktop::ShellExecuteOpen(const std::string& file, const std::string& parameters,
+                                      const std::string& folder, int /*show*/) {
+    if (IsExecutableFile(file)) {
+        return LaunchProgram(file, SplitParameters(parameters), folder, false);
+    }
+    if (file.empty()) {
+        return kShellFileNotFound;
+    }
+    return LaunchProgram("xdg-open", {file}, folder, true);
+}
