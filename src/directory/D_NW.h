@@ -20,6 +20,10 @@ std::string NWTrimTreeName(const std::string& name);
 void NWGetPrimaryTree(std::string& name);
 void NWEnumTrees(TStrings& list);
 std::string NWErrorText(TNWCode code);
+// NWErrorText with the error-text library looked for in programFolder first (used only when
+// it is an absolute path), then on the system library path; never in the current folder.
+std::string NWErrorTextFrom(TNWCode code, const std::string& programFolder);
+std::string NWProgramFolder();  // the folder of the running program, empty if unknown
 void NWReportError(TNWCode code, const std::string& what);
 
 // Contexts and names.

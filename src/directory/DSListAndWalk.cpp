@@ -1,0 +1,75 @@
+// Listing one container into the browsing lists, and walking a subtree depth first.
+
+#include <cstring>
+
+#include "D_NW.h"
+#include "D_Util.h"
+
+namespace {
+
+std::string BaseClass(const TNDSObj& rec) {
+    return std::string(rec.objectInfo.baseClass,
+                       strnlen(rec.objectInfo.baseClass, sizeof rec.objectInfo.baseClass));
+}
+
+bool IsContainer(const TNDSObj& rec) {
+    return (rec.objectInfo.flags & kObjectIsContainer) != 0;
+}
+
+}  // namespace
+
+bool DSMatchesClass(const TNDSObj& rec, const std::string& classFilter) {
+    return classFilter.empty() || classFilter == "*" || classFilter == BaseClass(rec);
+}
+
+void DSListObjects(TContextHandle ctx, const std::string& container, TStrings* containers,
+                   TStrings* objects, const std::string& classFilter, bool showClass) {
+    TCursorShape saved;
+    SaveCursorHourglass(saved);
+    TNDSObj rec;
+    TNWCode code = NDSObjOpen(ctx, container, rec);
+    while (code == 0) {
+        ProcessPendingMessages();
+        if (containers != nullptr && IsContainer(rec)) {
+            containers->Add(rec.objectName);
+        }
+        std::string baseClass = BaseClass(rec);
+        std::string prefix = showClass ? baseClass + ": " : std::string();
+        if (objects != nullptr && !rec.objectName.empty() &&
+            (classFilter.empty() || classFilter == baseClass)) {
+            objects->AddObject(prefix + rec.objectName, static_cast<intptr_t>(prefix.size()));
+        }
+        code = NDSObjNext(rec);
+    }
+    NDSObjClose(rec);  // holds nothing any more when the iteration ran out
+    RestoreCursor(saved);
+}
+
+void DSWalkTree(TContextHandle ctx, const std::string& container, uint32_t flags,
+                const std::string& classFilter, TWalkVisitor visitor, const bool& stopFlag,
+                void* userData) {
+    TCursorShape saved;
+    SaveCursorHourglass(saved);
+    TNDSObj rec;
+    TNWCode code = NDSObjOpen(ctx, container, rec);
+    if (code == 0 && rec.objectCount > 0) {
+        while (code == 0 && !stopFlag) {
+            bool matches = DSMatchesClass(rec, classFilter);
+            if ((flags & kWalkVisitFirst) != 0 && matches) {
+                visitor(container, rec, userData);
+            }
+            // Each level duplicates the caller's context, not this level's.
+            if ((flags & kWalkDescend) != 0 && IsContainer(rec)) {
+                DSWalkTree(ctx, DSResolveName(container, rec.objectName), flags, classFilter,
+                           visitor, stopFlag, userData);
+            }
+            if ((flags & kWalkVisitFirst) == 0 && matches) {
+                visitor(container, rec, userData);
+            }
+            ProcessPendingMessages();
+            code = NDSObjNext(rec);
+        }
+    }
+    NDSObjClose(rec);
+    RestoreCursor(saved);
+}

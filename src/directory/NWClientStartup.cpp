@@ -1,0 +1,89 @@
+// Starting the client, opening the one connection and finding the connected trees.
+
+#include <cstring>
+
+#include "D_NW.h"
+#include "D_Util.h"
+#include "calwin32.h"
+#include "clxwin32.h"
+
+TConnHandle NWConnHandle = kNoConnection;
+
+namespace {
+
+constexpr size_t kTreeNameLength = 32;
+
+}  // namespace
+
+TNWCode NWInitClient() {
+    if (NWConnHandle != kNoConnection) {
+        return 0;
+    }
+    TNWCode code = ClientStart(0, 0);
+    if (code != 0) {
+        return code;
+    }
+    TConnRef ref = 0;
+    if (ClientPrimaryConnection(&ref) != 0) {
+        uint32_t position = 0;
+        code = ClientScanConnections(&position, &ref);
+        if (code != 0) {
+            return code;
+        }
+    }
+    // Only an opened connection may leave the "not started" value behind.
+    TConnHandle handle = kNoConnection;
+    code = ClientOpenConnection(ref, 1, 0, &handle);
+    if (code == 0) {
+        NWConnHandle = handle;
+    }
+    return code;
+}
+
+TNWCode InitNetWare() {
+    TNWCode code = NWInitClient();
+    if ((code & 0xFFFF) != 0) {
+        NWReportError(code, code == kErrClientNotStarted
+                                ? "Could not initialize NetWare Client. InitNetWare"
+                                : "Could not find server/tree connection. InitNetWare");
+    }
+    return code;
+}
+
+TNWCode NWConnRefInfoString(TConnRef ref, uint32_t kind, std::string& text) {
+    char buffer[kConnTextSize] = {};
+    TNWCode code = ClientConnectionText(ref, kind, kConnTextSize, buffer);
+    text = code == 0 ? std::string(buffer, strnlen(buffer, kConnTextSize)) : std::string();
+    return code;
+}
+
+TNWCode NWTreeNameOfConnRef(TConnRef ref, std::string& name) {
+    TNWCode code = NWConnRefInfoString(ref, kConnTextTreeName, name);
+    name = NWTrimTreeName(name);
+    return code;
+}
+
+std::string NWTrimTreeName(const std::string& name) {
+    return TrimRightChars(name.substr(0, kTreeNameLength), "_");
+}
+
+void NWGetPrimaryTree(std::string& name) {
+    name.clear();
+    TConnRef ref = 0;
+    if (ClientPrimaryConnection(&ref) == 0) {
+        NWTreeNameOfConnRef(ref, name);
+    }
+}
+
+void NWEnumTrees(TStrings& list) {
+    uint32_t position = 0;
+    TConnRef ref = 0;
+    while (ClientScanConnections(&position, &ref) == 0) {
+        ProcessPendingMessages();
+        std::string name;
+        NWTreeNameOfConnRef(ref, name);
+        if (!name.empty() && list.IndexOf(name) < 0) {
+            list.AddObject(name, static_cast<intptr_t>(ref));
+        }
+    }
+}
