@@ -1,0 +1,24 @@
+#pragma once
+// The command line of treefell-cli: a command, its options and its one operand.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+enum class TCliCommand { None, Trees, List, Delete };
+
+struct TCliArgs {
+    TCliCommand command = TCliCommand::None;
+    bool help = false;
+    std::optional<std::string> tree;  // absent: the primary tree
+    std::string container;
+    bool yes = false;
+    bool dryRun = false;
+};
+
+// Fills `args` from the words after the program name. Returns the reason for a usage
+// error, or an empty text when the words are sound.
+std::string ParseCliArgs(const std::vector<std::string>& words, TCliArgs& args);
+
+// The help of one command, or of the program for TCliCommand::None.
+std::string HelpText(TCliCommand command);

@@ -1,0 +1,41 @@
+// The commands that only read: the connected trees and one container's objects.
+
+#include <iostream>
+
+#include "CliCommands.h"
+#include "CliSession.h"
+#include "D_NW.h"
+
+namespace {
+
+void PrintLines(const TStrings& lines) {
+    for (int i = 0; i < lines.Count(); ++i) {
+        std::cout << lines.Get(i) << '\n';
+    }
+    std::cout << std::flush;
+}
+
+}  // namespace
+
+int RunTrees() {
+    TCliSession session;
+    if (!session.Start()) {
+        return kExitUsage;
+    }
+    TStringList trees;
+    NWEnumTrees(trees);
+    PrintLines(trees);
+    return kExitDone;
+}
+
+int RunList(const TCliArgs& args) {
+    std::string container = DSAddLeadingDot(args.container);
+    TCliSession session;
+    if (!session.Start() || !session.SelectTree(args.tree) || !session.SelectContainer(container)) {
+        return kExitUsage;
+    }
+    TStringList objects;
+    DSListObjects(session.Context(), container, nullptr, &objects, "", true);
+    PrintLines(objects);
+    return kExitDone;
+}

@@ -1,0 +1,82 @@
+// The command line itself: help for each command and the usage errors.
+
+#include <gtest/gtest.h>
+
+#include "CliTestSupport.h"
+
+using Strings = std::vector<std::string>;
+
+TEST(CliCommandLine, HelpOfEachCommandGoesToStandardOutput) {
+    struct TCase {
+        Strings args;
+        std::string firstLine;
+    };
+    for (const TCase& c : {
+             TCase{{"--help"}, "Usage: treefell-cli COMMAND [OPTIONS]"},
+             TCase{{"-h"}, "Usage: treefell-cli COMMAND [OPTIONS]"},
+             TCase{{"trees", "--help"}, "Usage: treefell-cli trees"},
+             TCase{{"list", "-h"}, "Usage: treefell-cli list [--tree NAME] CONTAINER"},
+             TCase{{"delete", "--help"},
+                   "Usage: treefell-cli delete [--tree NAME] [--yes] [--dry-run] CONTAINER"},
+             // Help wins over what is still missing or wrong.
+             TCase{{"delete", "--bogus", "--help"},
+                   "Usage: treefell-cli delete [--tree NAME] [--yes] [--dry-run] CONTAINER"},
+         }) {
+        // No workstation at all: help needs no client.
+        TProcessResult result = RunCli(c.args);
+        EXPECT_EQ(result.status, 0) << c.args[0];
+        Strings lines = Lines(result.out);
+        ASSERT_FALSE(lines.empty()) << c.args[0];
+        EXPECT_EQ(lines[0], c.firstLine);
+        EXPECT_NE(result.out.find("Exit status: 0 done; 1 a removal failed; 2"), std::string::npos);
+        EXPECT_EQ(result.err, "");
+    }
+}
+
+TEST(CliCommandLine, UsageErrorsGiveExitTwoAndOneReason) {
+    TWorkstationFixture workstation;
+    WriteAcmeWorkstation(workstation);
+    struct TCase {
+        Strings args;
+        std::string reason;
+    };
+    for (const TCase& c : {
+             TCase{{}, "no command given (see treefell-cli --help)"},
+             TCase{{"remove", ".A.Acme"}, "unknown command \"remove\" (see treefell-cli --help)"},
+             TCase{{"list"}, "list needs a CONTAINER (see treefell-cli list --help)"},
+             TCase{{"delete", "--yes"},
+                   "delete needs a CONTAINER (see treefell-cli delete --help)"},
+             TCase{{"list", ".A.Acme", ".Acme"},
+                   "unexpected argument \".Acme\" (see treefell-cli list --help)"},
+             TCase{{"trees", "ACME_TREE"},
+                   "unexpected argument \"ACME_TREE\" (see treefell-cli trees --help)"},
+             TCase{{"list", ".A.Acme", "--tree"},
+                   "--tree needs a tree name (see treefell-cli list --help)"},
+             TCase{{"list", "--tree=", ".A.Acme"},
+                   "--tree needs a tree name (see treefell-cli list --help)"},
+             TCase{{"trees", "--tree", "ACME_TREE"},
+                   "unknown option \"--tree\" for trees (see treefell-cli trees --help)"},
+             TCase{{"list", "--yes", ".A.Acme"},
+                   "unknown option \"--yes\" for list (see treefell-cli list --help)"},
+             TCase{{"list", "--dry-run", ".A.Acme"},
+                   "unknown option \"--dry-run\" for list (see treefell-cli list --help)"},
+             TCase{{"delete", "-y", ".A.Acme"},
+                   "unknown option \"-y\" for delete (see treefell-cli delete --help)"},
+         }) {
+        TProcessResult result = RunCli(c.args);
+        std::string shown = c.args.empty() ? "(none)" : c.args[0];
+        EXPECT_EQ(result.status, 2) << shown;
+        EXPECT_EQ(result.out, "") << shown;
+        EXPECT_EQ(Lines(result.err), Strings{"treefell-cli: " + c.reason}) << shown;
+    }
+    // None of them touched the tree.
+    EXPECT_EQ(ListedObjects(".A.Acme"), (Strings{"inetOrgPerson: x", "organizationalUnit: B"}));
+}
+
+TEST(CliCommandLine, DoubleDashEndsTheOptions) {
+    TWorkstationFixture workstation;
+    WriteAcmeWorkstation(workstation);
+    TProcessResult result = RunCli({"list", "--tree", "ACME_TREE", "--", ".B.A.Acme"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(Lines(result.out), Strings{"inetOrgPerson: y"});
+}

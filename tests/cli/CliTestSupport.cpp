@@ -1,0 +1,37 @@
+#include "CliTestSupport.h"
+
+#include <sstream>
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TProcessResult RunCli(const std::vector<std::string>& args, const std::string& input) {
+    return RunProgram(TREEFELL_CLI, args, input);
+}
+
+TProcessResult RunCliOnTerminal(const std::vector<std::string>& args, const std::string& input) {
+    return RunProgramOnTerminal(TREEFELL_CLI, args, input);
+}
+
+std::vector<std::string> ListedObjects(const std::string& container) {
+    return Lines(RunCli({"list", container}).out);
+}
+
+void WriteAcmeWorkstation(TWorkstationFixture& workstation, const std::string& treeExtra,
+                          const std::string& topExtra) {
+    workstation.AddFile("acme.ldif", kLdifAcmeAxBy);
+    workstation.WriteWorkstation(
+        R"({"connections": [{"tree": "ACME_TREE", "user": "Admin.Acme", "primary": true}],)"
+        R"( "trees": {"ACME_TREE": {"ldif": "acme.ldif", "defaultContext": "Acme")" +
+        treeExtra + "}}" + topExtra + "}");
+}

@@ -1,0 +1,115 @@
+#include "TProcessRunner.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+
+namespace {
+
+constexpr auto kTimeLimit = std::chrono::seconds(10);
+
+[[noreturn]] void ExecProgram(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& arg : args) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+}
+
+// Reads every given descriptor until each reaches its end (or, for a terminal, fails once
+// the program has gone), then reaps the child.
+int Collect(pid_t child, std::vector<std::pair<int, std::string*>> sources) {
+    auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
+    bool killed = false;
+    while (!sources.empty()) {
+        std::vector<pollfd> fds;
+        for (auto& source : sources) {
+            fds.push_back({source.first, POLLIN, 0});
+        }
+        if (!killed && std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            killed = true;
+        }
+        if (poll(fds.data(), fds.size(), 100) < 0) {
+            break;
+        }
+        for (size_t i = fds.size(); i-- > 0;) {
+            if (fds[i].revents == 0) {
+                continue;
+            }
+            char buffer[4096];
+            ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+            if (got > 0) {
+                sources[i].second->append(buffer, got);
+            } else {
+                close(fds[i].fd);
+                sources.erase(sources.begin() + i);
+            }
+        }
+    }
+    int wstatus = 0;
+    waitpid(child, &wstatus, 0);
+    return !killed && WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+}
+
+}  // namespace
+
+TProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& input) {
+    int in[2], out[2], err[2];
+    if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) {
+        return {};
+    }
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(in[0], STDIN_FILENO);
+        dup2(out[1], STDOUT_FILENO);
+        dup2(err[1], STDERR_FILENO);
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) {
+            close(fd);
+        }
+        ExecProgram(program, args);
+    }
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    // Small inputs only: they fit the pipe, so writing cannot wait on the child.
+    ssize_t written = write(in[1], input.data(), input.size());
+    (void)written;
+    close(in[1]);
+    TProcessResult result;
+    result.status = Collect(child, {{out[0], &result.out}, {err[0], &result.err}});
+    return result;
+}
+
+TProcessResult RunProgramOnTerminal(const std::string& program,
+                                    const std::vector<std::string>& args,
+                                    const std::string& input) {
+    int out[2];
+    if (pipe(out) != 0) {
+        return {};
+    }
+    int terminal = -1;
+    pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        ExecProgram(program, args);
+    }
+    close(out[1]);
+    // The terminal keeps typed input until the program reads it.
+    ssize_t written = write(terminal, input.data(), input.size());
+    (void)written;
+    TProcessResult result;
+    result.status = Collect(child, {{out[0], &result.out}, {terminal, &result.err}});
+    return result;
+}
