@@ -1,0 +1,63 @@
+// Times lines arriving one by one in a shown, sorted list box while the window stays live:
+// pending events are processed every 15 ms, as the program's desktop does during a walk.
+// Arguments: the number of lines (100000) and the slice in ms (15; 0 processes events after
+// every line).
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+#include "TListBox.h"
+
+namespace {
+
+std::string LogLine(std::mt19937& random) {
+    return "Deleted User: u" + std::to_string(random() % 1000000) + ".Branch" +
+           std::to_string(random() % 100) + ".Bench";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication application(argc, argv);
+    int count = argc > 1 ? std::atoi(argv[1]) : 100000;
+    qint64 sliceMs = argc > 2 ? std::atoi(argv[2]) : 15;
+
+    TListBox box;
+    box.resize(400, 300);
+    box.show();
+    QApplication::processEvents();
+    box.SetSorted(true);
+
+    std::mt19937 random(1);
+    QElapsedTimer total;
+    QElapsedTimer slice;
+    total.start();
+    slice.start();
+    int turns = 0;
+    for (int i = 0; i < count; ++i) {
+        box.Items().AddObject(LogLine(random), i);
+        if (slice.elapsed() >= sliceMs) {
+            QApplication::processEvents();
+            slice.restart();
+            ++turns;
+        }
+    }
+    QApplication::processEvents();
+    double seconds = total.nsecsElapsed() / 1e9;
+
+    bool ordered = true;
+    for (int i = 1; i < box.ItemCount(); ++i) {
+        ordered = ordered && CompareTextAscii(box.ItemText(i - 1), box.ItemText(i)) <= 0;
+    }
+    std::printf(
+        "list box: %d sorted lines, events every %lld ms: %.3f s (%.2f us a line, "
+        "%d event turns), %s\n",
+        box.ItemCount(), static_cast<long long>(sliceMs), seconds, seconds * 1e6 / count, turns,
+        ordered ? "in order" : "OUT OF ORDER");
+    return ordered && box.ItemCount() == count ? 0 : 1;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// A list box: a single-selection list of lines 15 pixels high, each with an attached
+// integer, optionally kept in order ignoring ASCII case. Adding a line costs logarithmic
+// time however many lines are shown.
+
+#include <QListView>
+#include <cstdint>
+#include <string>
+
+#include "TListBoxModel.h"
+#include "TStringList.h"
+
+class TListBox : public QListView {
+    Q_OBJECT
+
+public:
+    explicit TListBox(QWidget* parent = nullptr);
+
+    // AddObject appends, or while sorted inserts in order.
+    TStrings& Items() { return *lines; }
+    void SetSorted(bool sorted) { lines->SetSorted(sorted); }
+    bool Sorted() const { return lines->Sorted(); }
+    void InsertItem(int index, const std::string& text, intptr_t object = 0);
+    int ItemIndex() const;  // -1 when nothing is selected
+    void SetItemIndex(int index);
+    int ItemCount() const { return lines->Count(); }
+    std::string ItemText(int index) const { return lines->Get(index); }
+    void Clear() { lines->Clear(); }
+
+signals:
+    void Click();  // a selection by the user, with the mouse or the keyboard
+    void DblClick();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    TListBoxModel* lines;
+};

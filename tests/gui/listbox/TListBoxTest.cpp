@@ -1,0 +1,272 @@
+// The list box: order of lines, lookup through its string list, switching the order on and
+// off, inserting at the top, and the selection with its signals, on a shown window.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "TListBox.h"
+
+namespace {
+
+class TQtEnvironment : public testing::Environment {
+public:
+    void SetUp() override {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        application = new QApplication(argc, argv);
+    }
+    void TearDown() override { delete application; }
+
+private:
+    int argc = 1;
+    char name[16] = "listbox-tests";
+    char* argv[2] = {name, nullptr};
+    QApplication* application = nullptr;
+};
+
+const testing::Environment* const qtEnvironment =
+    testing::AddGlobalTestEnvironment(new TQtEnvironment);
+
+std::vector<std::string> Texts(const TListBox& box) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < box.ItemCount(); ++i) {
+        texts.push_back(box.ItemText(i));
+    }
+    return texts;
+}
+
+class TListBoxTest : public testing::Test {
+protected:
+    TListBoxTest() {
+        box.resize(200, 150);
+        box.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&box));
+    }
+
+    void Add(const std::vector<std::string>& texts) {
+        for (const std::string& text : texts) {
+            box.Items().Add(text);
+        }
+    }
+
+    QPoint CentreOf(int row) { return box.visualRect(box.model()->index(row, 0)).center(); }
+
+    TListBox box;
+};
+
+TEST_F(TListBoxTest, StartsUnsortedAndAppendsInArrivalOrder) {
+    EXPECT_FALSE(box.Sorted());
+    EXPECT_EQ(box.Items().AddObject("b", 1), 0);
+    EXPECT_EQ(box.Items().AddObject("A", 2), 1);
+    EXPECT_EQ(box.Items().AddObject("c", 3), 2);
+    EXPECT_EQ(Texts(box), (std::vector<std::string>{"b", "A", "c"}));
+    EXPECT_EQ(box.Items().Object(1), 2);
+}
+
+TEST_F(TListBoxTest, SortedListPlacesEachLineInOrderIgnoringAsciiCase) {
+    struct TCase {
+        std::vector<std::string> arrivals;
+        std::vector<std::string> order;
+    };
+    const std::vector<TCase> cases = {
+        {{"Sales", "acme", "Marketing", "admin"}, {"acme", "admin", "Marketing", "Sales"}},
+        // Equal ignoring case: later arrivals go after earlier ones.
+        {{"b", "B", "a", "b"}, {"a", "b", "B", "b"}},
+        // A prefix comes first; bytes beyond ASCII letters are not folded.
+        {{"User: jsmith2", "User: jsmith", "user: JSMITH"},
+         {"User: jsmith", "user: JSMITH", "User: jsmith2"}},
+        {{"\xC3\xA9", "z", "[", "Z"}, {"z", "Z", "[", "\xC3\xA9"}},
+    };
+    for (const TCase& c : cases) {
+        box.Clear();
+        box.SetSorted(true);
+        Add(c.arrivals);
+        EXPECT_EQ(Texts(box), c.order);
+        box.SetSorted(false);
+    }
+}
+
+TEST_F(TListBoxTest, AddObjectReturnsTheIndexWhereTheLineWent) {
+    box.SetSorted(true);
+    EXPECT_EQ(box.Items().AddObject("m", 10), 0);
+    EXPECT_EQ(box.Items().AddObject("z", 11), 1);
+    EXPECT_EQ(box.Items().AddObject("a", 12), 0);
+    EXPECT_EQ(box.Items().AddObject("n", 13), 2);
+    EXPECT_EQ(box.Items().Object(2), 13);
+    EXPECT_EQ(box.Items().Object(0), 12);
+}
+
+TEST_F(TListBoxTest, IndexOfFindsTheFirstEqualLineIgnoringCase) {
+    for (bool sorted : {false, true}) {
+        box.Clear();
+        box.SetSorted(sorted);
+        Add({"Zeta", "alpha", "Beta", "ALPHA", "beta"});
+        std::vector<std::string> texts = Texts(box);
+        for (std::string probe : {"beta", "BETA", "Alpha", "zeta"}) {
+            int index = box.Items().IndexOf(probe);
+            ASSERT_GE(index, 0) << probe;
+            auto first = std::find_if(texts.begin(), texts.end(), [&](const std::string& t) {
+                return QString::fromStdString(t).compare(QString::fromStdString(probe),
+                                                         Qt::CaseInsensitive) == 0;
+            });
+            EXPECT_EQ(index, first - texts.begin()) << probe << " sorted " << sorted;
+        }
+        EXPECT_EQ(box.Items().IndexOf("gamma"), -1);
+        EXPECT_EQ(box.Items().IndexOf("alph"), -1);
+        EXPECT_EQ(box.Items().IndexOf(""), -1);
+    }
+}
+
+TEST_F(TListBoxTest, OutOfRangeIndexesThrowAsInThePlainList) {
+    Add({"only"});
+    EXPECT_THROW(box.Items().Get(1), std::out_of_range);
+    EXPECT_THROW(box.Items().Object(-1), std::out_of_range);
+    EXPECT_THROW(box.ItemText(5), std::out_of_range);
+    EXPECT_THROW(box.InsertItem(3, "far"), std::out_of_range);
+    EXPECT_EQ(box.ItemCount(), 1);
+}
+
+TEST_F(TListBoxTest, SwitchingSortOnSortsTheLinesAndOffKeepsTheirOrder) {
+    Add({"c", "A", "b"});
+    box.SetSorted(true);
+    EXPECT_TRUE(box.Sorted());
+    EXPECT_EQ(Texts(box), (std::vector<std::string>{"A", "b", "c"}));
+    box.SetSorted(false);
+    EXPECT_FALSE(box.Sorted());
+    EXPECT_EQ(Texts(box), (std::vector<std::string>{"A", "b", "c"}));
+    box.Items().Add("a0");
+    EXPECT_EQ(Texts(box), (std::vector<std::string>{"A", "b", "c", "a0"}));
+    EXPECT_EQ(box.Items().IndexOf("A0"), 3);
+}
+
+TEST_F(TListBoxTest, InsertAtTopOfAnUnsortedListComesFirst) {
+    box.SetSorted(true);
+    Add({"Sales", "Marketing"});
+    box.SetSorted(false);
+    box.InsertItem(0, "[ .. ]");
+    EXPECT_EQ(Texts(box), (std::vector<std::string>{"[ .. ]", "Marketing", "Sales"}));
+    box.InsertItem(3, "Zulu", 7);
+    box.InsertItem(1, "middle");
+    EXPECT_EQ(Texts(box),
+              (std::vector<std::string>{"[ .. ]", "middle", "Marketing", "Sales", "Zulu"}));
+    EXPECT_EQ(box.Items().Object(4), 7);
+}
+
+TEST_F(TListBoxTest, InsertIntoASortedListKeepsItInOrder) {
+    box.SetSorted(true);
+    Add({"b", "d"});
+    box.InsertItem(0, "e");
+    box.InsertItem(2, "a");
+    EXPECT_EQ(Texts(box), (std::vector<std::string>{"a", "b", "d", "e"}));
+}
+
+// Many lines at random places, checked against a plain vector: the counted tree must keep
+// position and order through every split and merge.
+TEST_F(TListBoxTest, ManyLinesAgreeWithAPlainList) {
+    std::mt19937 random(7);
+    std::vector<std::string> expected;
+    for (int i = 0; i < 3000; ++i) {
+        int at = static_cast<int>(random() % (expected.size() + 1));
+        std::string text = "line" + std::to_string(random() % 500);
+        box.InsertItem(at, text, i);
+        expected.insert(expected.begin() + at, text);
+    }
+    ASSERT_EQ(Texts(box), expected);
+    box.SetSorted(true);
+    std::stable_sort(expected.begin(), expected.end());
+    ASSERT_EQ(Texts(box), expected);
+    for (int i = 0; i < 2000; ++i) {
+        std::string text = "line" + std::to_string(random() % 700);
+        box.Items().Add(text);
+        expected.insert(std::upper_bound(expected.begin(), expected.end(), text), text);
+    }
+    EXPECT_EQ(Texts(box), expected);
+    EXPECT_EQ(box.model()->rowCount(), box.ItemCount());
+    EXPECT_EQ(box.model()->index(4321, 0).data().toString().toStdString(), expected[4321]);
+}
+
+TEST_F(TListBoxTest, ClearEmptiesTheListAndTheSelection) {
+    Add({"a", "b"});
+    box.SetItemIndex(1);
+    box.Clear();
+    EXPECT_EQ(box.ItemCount(), 0);
+    EXPECT_EQ(box.ItemIndex(), -1);
+    EXPECT_EQ(box.model()->rowCount(), 0);
+}
+
+TEST_F(TListBoxTest, SelectionIsSetReadAndFollowsItsLine) {
+    EXPECT_EQ(box.ItemIndex(), -1);
+    Add({"a", "b", "c"});
+    EXPECT_EQ(box.ItemIndex(), -1);
+    box.SetItemIndex(2);
+    EXPECT_EQ(box.ItemIndex(), 2);
+    box.InsertItem(0, "top");
+    EXPECT_EQ(box.ItemIndex(), 3);
+    EXPECT_EQ(box.ItemText(box.ItemIndex()), "c");
+    box.SetItemIndex(-1);
+    EXPECT_EQ(box.ItemIndex(), -1);
+    box.SetItemIndex(1);
+    box.SetItemIndex(99);
+    EXPECT_EQ(box.ItemIndex(), -1);
+}
+
+TEST_F(TListBoxTest, LinesAreFifteenPixelsHigh) {
+    Add({"a", "b"});
+    QApplication::processEvents();
+    EXPECT_EQ(box.visualRect(box.model()->index(0, 0)).height(), 15);
+    EXPECT_EQ(box.visualRect(box.model()->index(1, 0)).top(),
+              box.visualRect(box.model()->index(0, 0)).top() + 15);
+}
+
+TEST_F(TListBoxTest, MouseClickSelectsAndSignalsClick) {
+    Add({"a", "b", "c"});
+    QApplication::processEvents();
+    QSignalSpy clicks(&box, &TListBox::Click);
+    QSignalSpy doubleClicks(&box, &TListBox::DblClick);
+    QTest::mouseClick(box.viewport(), Qt::LeftButton, {}, CentreOf(1));
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_EQ(box.ItemIndex(), 1);
+    EXPECT_EQ(doubleClicks.count(), 0);
+    // A click below the last line selects nothing and is no click on a line.
+    QTest::mouseClick(box.viewport(), Qt::LeftButton, {}, QPoint(10, 140));
+    EXPECT_EQ(clicks.count(), 1);
+}
+
+TEST_F(TListBoxTest, DoubleClickSignalsClickThenDblClick) {
+    Add({"a", "b", "c"});
+    QApplication::processEvents();
+    QSignalSpy clicks(&box, &TListBox::Click);
+    QSignalSpy doubleClicks(&box, &TListBox::DblClick);
+    QTest::mouseClick(box.viewport(), Qt::LeftButton, {}, CentreOf(2));
+    QTest::mouseDClick(box.viewport(), Qt::LeftButton, {}, CentreOf(2));
+    EXPECT_EQ(doubleClicks.count(), 1);
+    EXPECT_GE(clicks.count(), 1);
+    EXPECT_EQ(box.ItemIndex(), 2);
+}
+
+TEST_F(TListBoxTest, KeyboardMovesSelectionAndSignalsClickButSettingItDoesNot) {
+    Add({"a", "b", "c"});
+    QSignalSpy clicks(&box, &TListBox::Click);
+    box.SetItemIndex(0);
+    EXPECT_EQ(clicks.count(), 0);
+    box.setFocus();
+    QTest::keyClick(&box, Qt::Key_Down);
+    EXPECT_EQ(box.ItemIndex(), 1);
+    EXPECT_EQ(clicks.count(), 1);
+    QTest::keyClick(&box, Qt::Key_End);
+    EXPECT_EQ(box.ItemIndex(), 2);
+    EXPECT_EQ(clicks.count(), 2);
+    // At the last line Down moves nothing, so there is no click.
+    QTest::keyClick(&box, Qt::Key_Down);
+    EXPECT_EQ(clicks.count(), 2);
+}
+
+}  // namespace
