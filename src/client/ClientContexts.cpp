@@ -1,0 +1,225 @@
+// Directory contexts: tree, name context, flag word and key 2, and the answers that depend
+// only on them (default name context, current user).
+
+#include <cstring>
+
+#include "NETWIN32.h"
+#include "TWorkstationClient.h"
+
+namespace {
+
+TTree* FirstTree() {
+    const auto& connections = Client().connections;
+    for (const TConnection& connection : connections) {
+        if (connection.primary) {
+            return connection.tree;
+        }
+    }
+    return connections.empty() ? nullptr : connections.front().tree;
+}
+
+TNWCode SetTree(TContext& context, const char* text) {
+    auto found = Client().trees.find(TreeKey(text));
+    if (found == Client().trees.end()) {
+        return kErrNoSuchTree;
+    }
+    if (found->second.get() != context.tree) {
+        context.tree = found->second.get();
+        context.nameContext.clear();
+    }
+    return 0;
+}
+
+// The name context is always a full name, with or without its leading dot.
+TNWCode SetNameContext(TContext& context, const char* text) {
+    std::string name = text;
+    if (name.empty()) {
+        return kErrBadName;
+    }
+    if (name == kRootName) {
+        context.nameContext.clear();
+        return 0;
+    }
+    TNWCode code = 0;
+    TTree* tree = TreeOf(context, code);
+    if (tree == nullptr) {
+        return code;
+    }
+    TDottedName parsed;
+    if (TNWCode parseCode = ParseDottedName(name[0] == '.' ? name.substr(1) : name, parsed)) {
+        return parseCode;
+    }
+    TDottedName canonical;
+    bool container = false;
+    if (TNWCode findCode = tree->store->Find(parsed, canonical, container)) {
+        return findCode;
+    }
+    if (!container) {
+        return kErrNoSuchEntry;
+    }
+    context.nameContext = std::move(canonical);
+    return 0;
+}
+
+}  // namespace
+
+TContext* ContextOf(TContextHandle handle, TNWCode& code) {
+    TWorkstationClient& client = Client();
+    if (!client.started) {
+        code = kErrNotStarted;
+        return nullptr;
+    }
+    auto found = client.contexts.find(handle);
+    code = found == client.contexts.end() ? kErrBadContext : 0;
+    return found == client.contexts.end() ? nullptr : &found->second;
+}
+
+TTree* TreeOf(const TContext& context, TNWCode& code) {
+    code = context.tree == nullptr ? kErrNoSuchTree : 0;
+    return context.tree;
+}
+
+TNWCode FullName(const TContext& context, const char* text, TDottedName& name) {
+    if (text == nullptr) {
+        return kErrBadName;
+    }
+    std::string given = text;
+    if (given == kRootName) {
+        name.clear();
+        return 0;
+    }
+    bool fromRoot = !given.empty() && given[0] == '.';
+    if (fromRoot) {
+        given.erase(0, 1);
+    }
+    name.clear();
+    if (!given.empty()) {
+        if (TNWCode code = ParseDottedName(given, name)) {
+            return code;
+        }
+    }
+    if (!fromRoot) {
+        name.insert(name.end(), context.nameContext.begin(), context.nameContext.end());
+    }
+    return 0;
+}
+
+TNWCode CopyText(const std::string& text, char* buffer, size_t size) {
+    if (text.size() + 1 > size) {
+        return kErrNameTooLong;
+    }
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return 0;
+}
+
+TNWCode ClientCreateContext(TContextHandle* context) {
+    if (!Client().started) {
+        return kErrNotStarted;
+    }
+    *context = NewHandle();
+    Client().contexts.emplace(*context, TContext{FirstTree(), 0, 0, {}});
+    return 0;
+}
+
+TNWCode ClientDuplicateContext(TContextHandle context, TContextHandle* copy) {
+    TNWCode code = 0;
+    TContext* original = ContextOf(context, code);
+    if (original == nullptr) {
+        return code;
+    }
+    TContext duplicate = *original;
+    *copy = NewHandle();
+    Client().contexts.emplace(*copy, std::move(duplicate));
+    return 0;
+}
+
+TNWCode ClientFreeContext(TContextHandle context) {
+    TNWCode code = 0;
+    if (ContextOf(context, code) == nullptr) {
+        return code;
+    }
+    Client().contexts.erase(context);
+    return 0;
+}
+
+TNWCode ClientReadContextValue(TContextHandle handle, uint32_t key, void* value) {
+    TNWCode code = 0;
+    TContext* context = ContextOf(handle, code);
+    if (context == nullptr) {
+        return code;
+    }
+    switch (key) {
+        case kContextFlags:
+            std::memcpy(value, &context->flags, sizeof(uint32_t));
+            return 0;
+        case kContextKey2:
+            std::memcpy(value, &context->key2, sizeof(uint32_t));
+            return 0;
+        case kContextNameContext:
+            return CopyText(FormatDottedName(context->nameContext, context->Typeless()),
+                            static_cast<char*>(value), kContextTextSize);
+        case kContextTreeName:
+            return CopyText(context->tree != nullptr ? context->tree->name : "",
+                            static_cast<char*>(value), kContextTextSize);
+        default:
+            return kErrBadContextKey;
+    }
+}
+
+TNWCode ClientSetContextValue(TContextHandle handle, uint32_t key, const void* value) {
+    TNWCode code = 0;
+    TContext* context = ContextOf(handle, code);
+    if (context == nullptr) {
+        return code;
+    }
+    switch (key) {
+        case kContextFlags:
+            std::memcpy(&context->flags, value, sizeof(uint32_t));
+            return 0;
+        case kContextKey2:
+            std::memcpy(&context->key2, value, sizeof(uint32_t));
+            return 0;
+        case kContextNameContext:
+            return value == nullptr ? kErrBadName
+                                    : SetNameContext(*context, static_cast<const char*>(value));
+        case kContextTreeName:
+            return value == nullptr ? kErrNoSuchTree
+                                    : SetTree(*context, static_cast<const char*>(value));
+        default:
+            return kErrBadContextKey;
+    }
+}
+
+TNWCode ClientDefaultNameContext(TContextHandle handle, uint32_t size, char* buffer) {
+    TNWCode code = 0;
+    TContext* context = ContextOf(handle, code);
+    TTree* tree = context != nullptr ? TreeOf(*context, code) : nullptr;
+    if (tree == nullptr) {
+        return code;
+    }
+    if (tree->faults.defaultContext) {
+        return *tree->faults.defaultContext;
+    }
+    TDottedName name;
+    if (TNWCode storeCode = tree->store->DefaultNameContext(name)) {
+        return storeCode;
+    }
+    return CopyText(FormatDottedName(name, context->Typeless()), buffer, size);
+}
+
+TNWCode ClientCurrentUser(TContextHandle handle, char* name) {
+    TNWCode code = 0;
+    TContext* context = ContextOf(handle, code);
+    TTree* tree = context != nullptr ? TreeOf(*context, code) : nullptr;
+    if (tree == nullptr) {
+        return code;
+    }
+    if (tree->faults.currentUser) {
+        return *tree->faults.currentUser;
+    }
+    TDottedName user;
+    if (TNWCode storeCode = tree->store->CurrentUser(user)) {
+        return storeCode;
+    }
+    return CopyText(FormatDottedName(user, context->Typeless()), name, kUserNameSize);
+}

@@ -1,0 +1,168 @@
+// Result buffers, listing a container batch by batch, reading the objects of a batch, and
+// removing an object.
+
+#include "NETWIN32.h"
+#include "TWorkstationClient.h"
+
+namespace {
+
+constexpr uint32_t kSmallestBuffer = 1024;
+constexpr uint32_t kLargestBuffer = 65536;
+
+TBuffer* BufferOf(TResultBuffer handle, TNWCode& code) {
+    auto& buffers = Client().buffers;
+    auto found = buffers.find(handle);
+    code = found == buffers.end() ? kErrBadBuffer : 0;
+    return found == buffers.end() ? nullptr : &found->second;
+}
+
+TNWCode FaultFor(const std::unordered_map<std::string, TNWCode>& faults, const TDottedName& name) {
+    if (faults.empty()) {
+        return 0;
+    }
+    auto found = faults.find(FaultKey(name));
+    return found == faults.end() ? 0 : found->second;
+}
+
+// Packs the children of `container` from `position` on into the buffer, as many as fit.
+TNWCode PackBatch(const TContext& context, TTree& tree, const TDottedName& container,
+                  TIterationHandle position, TBuffer& buffer, TIterationHandle& next) {
+    TNWCode tooLong = 0;
+    TDottedName fullName = container;
+    fullName.insert(fullName.begin(), TRdn{});
+    auto accept = [&](const TStoreObject& object) {
+        TRdn rdn{std::string(object.type), std::string(object.value)};
+        std::string name = FormatRdn(rdn, context.Typeless());
+        if (name.size() > TBatchBytes::kMaxName) {
+            tooLong = kErrNameTooLong;
+            return false;
+        }
+        if (!buffer.bytes.Add(name, object.container ? kObjectIsContainer : 0, object.baseClass)) {
+            return false;
+        }
+        if (!tree.faults.nextObject.empty()) {
+            fullName.front() = std::move(rdn);
+            buffer.readFaults.push_back(FaultFor(tree.faults.nextObject, fullName));
+        }
+        return true;
+    };
+    if (TNWCode code = tree.store->ListChildren(container, position, accept, next)) {
+        return code;
+    }
+    // An object whose name cannot be handed out stops the listing where it stands.
+    return buffer.bytes.Count() == 0 ? tooLong : 0;
+}
+
+}  // namespace
+
+TNWCode ClientAllocResultBuffer(uint32_t size, TResultBuffer* buffer) {
+    if (!Client().started) {
+        return kErrNotStarted;
+    }
+    if (size < kSmallestBuffer || size > kLargestBuffer) {
+        return kErrBadBufferSize;
+    }
+    *buffer = NewHandle();
+    Client().buffers.emplace(*buffer, TBuffer(size));
+    return 0;
+}
+
+TNWCode ClientFreeResultBuffer(TResultBuffer buffer) {
+    if (!Client().started) {
+        return kErrNotStarted;
+    }
+    return Client().buffers.erase(buffer) == 1 ? 0 : kErrBadBuffer;
+}
+
+TNWCode ClientListSubordinates(TContextHandle handle, const char* container,
+                               TIterationHandle* iteration, TResultBuffer bufferHandle) {
+    TWorkstationClient& client = Client();
+    if (client.started && client.recordListRequests) {
+        client.listRequests.push_back(container != nullptr ? container : "");
+    }
+    TNWCode code = 0;
+    TContext* context = ContextOf(handle, code);
+    TBuffer* buffer = context != nullptr ? BufferOf(bufferHandle, code) : nullptr;
+    TTree* tree = buffer != nullptr ? TreeOf(*context, code) : nullptr;
+    if (tree == nullptr) {
+        return code;
+    }
+    if (iteration == nullptr || *iteration < kNoIteration) {
+        return kErrBadIteration;
+    }
+    TDottedName name;
+    TDottedName canonical;
+    bool isContainer = false;
+    if ((code = FullName(*context, container, name)) != 0 ||
+        (code = tree->store->Find(name, canonical, isContainer)) != 0) {
+        return code;
+    }
+    int batchNumber = *iteration == kNoIteration ? 1 : buffer->batchNumber + 1;
+    buffer->bytes.Clear();
+    buffer->readFaults.clear();
+    buffer->batchNumber = batchNumber;
+    if ((code = FaultFor(tree->faults.list, canonical)) != 0) {
+        return code;
+    }
+    auto empty = tree->faults.emptyBatch.find(FaultKey(canonical));
+    if (empty != tree->faults.emptyBatch.end() && empty->second == batchNumber) {
+        return 0;  // an empty batch; the handle still points at the objects that follow
+    }
+    TIterationHandle position = *iteration == kNoIteration ? 0 : *iteration;
+    TIterationHandle next = kNoIteration;
+    if ((code = PackBatch(*context, *tree, canonical, position, *buffer, next)) != 0) {
+        return code;
+    }
+    *iteration = next;
+    return 0;
+}
+
+TNWCode ClientCountObjects(TContextHandle handle, TResultBuffer bufferHandle, uint32_t* count) {
+    TNWCode code = 0;
+    TBuffer* buffer = ContextOf(handle, code) != nullptr ? BufferOf(bufferHandle, code) : nullptr;
+    if (buffer == nullptr) {
+        return code;
+    }
+    *count = buffer->bytes.Count();
+    return 0;
+}
+
+TNWCode ClientNextObject(TContextHandle handle, TResultBuffer bufferHandle, char* name,
+                         uint32_t* attributeCount, TObjectInfo* info) {
+    TNWCode code = 0;
+    TBuffer* buffer = ContextOf(handle, code) != nullptr ? BufferOf(bufferHandle, code) : nullptr;
+    if (buffer == nullptr) {
+        return code;
+    }
+    uint32_t index = buffer->bytes.ReadIndex();
+    if ((code = buffer->bytes.ReadNext(name, *info)) != 0) {
+        return code;
+    }
+    *attributeCount = 0;
+    if (index < buffer->readFaults.size() && buffer->readFaults[index] != 0) {
+        name[0] = '\0';
+        *info = TObjectInfo{};
+        return buffer->readFaults[index];
+    }
+    return 0;
+}
+
+TNWCode ClientRemoveObject(TContextHandle handle, const char* name) {
+    TNWCode code = 0;
+    TContext* context = ContextOf(handle, code);
+    TTree* tree = context != nullptr ? TreeOf(*context, code) : nullptr;
+    if (tree == nullptr) {
+        return code;
+    }
+    TDottedName fullName;
+    TDottedName canonical;
+    bool container = false;
+    if ((code = FullName(*context, name, fullName)) != 0 ||
+        (code = tree->store->Find(fullName, canonical, container)) != 0) {
+        return code;
+    }
+    if ((code = FaultFor(tree->faults.remove, canonical)) != 0) {
+        return code;
+    }
+    return tree->store->Remove(canonical);
+}

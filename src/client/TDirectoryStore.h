@@ -1,0 +1,46 @@
+#pragma once
+// What the workstation client asks of a directory, whatever holds it: the built-in memory
+// store or a directory server. Names are full (from the top of the tree); a component
+// without a type matches a child of any type, and a name that fits no object or several is
+// kErrNoSuchEntry.
+
+#include <functional>
+#include <string_view>
+
+#include "NTypes.h"
+#include "TDottedName.h"
+
+// One child as a listing hands it out; the views stay valid during the call that gets it.
+struct TStoreObject {
+    std::string_view type;
+    std::string_view value;
+    std::string_view baseClass;
+    bool container;
+};
+
+using TAcceptObject = std::function<bool(const TStoreObject&)>;
+
+class TDirectoryStore {
+public:
+    virtual ~TDirectoryStore() = default;
+
+    // The one object `name` stands for: `canonical` gets its name with every type filled in.
+    // The empty name is the top of the tree, a container.
+    virtual TNWCode Find(const TDottedName& name, TDottedName& canonical, bool& container) = 0;
+
+    // Hands the children of `container` to `accept` in listing order, starting at
+    // `position` (0 is the first), until `accept` refuses one or none is left. `next` gets
+    // the position of the first child not taken, or kNoIteration when none is left. A
+    // position stays valid while children before or after it are removed.
+    virtual TNWCode ListChildren(const TDottedName& container, TIterationHandle position,
+                                 const TAcceptObject& accept, TIterationHandle& next) = 0;
+
+    // Removes one object for good; a container that still holds objects is refused.
+    virtual TNWCode Remove(const TDottedName& name) = 0;
+
+    // The full name of the user logged in to this directory.
+    virtual TNWCode CurrentUser(TDottedName& user) = 0;
+
+    // The name context a workstation starts in on this directory ("[Root]" when empty).
+    virtual TNWCode DefaultNameContext(TDottedName& context) = 0;
+};

@@ -1,0 +1,123 @@
+#include "LdapDn.h"
+
+#include <ldap.h>
+
+namespace {
+
+std::string UpperAscii(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return text;
+}
+
+// A value in a DN string: the characters that separate or quote are escaped, and so are a
+// leading blank or '#' and a trailing blank.
+std::string EscapeDnValue(const std::string& value) {
+    std::string text;
+    for (size_t i = 0; i < value.size(); ++i) {
+        char c = value[i];
+        bool special = c == ',' || c == '+' || c == '"' || c == '\\' || c == '<' || c == '>' ||
+                       c == ';' || c == '=';
+        bool edge = (i == 0 && (c == ' ' || c == '#')) || (i + 1 == value.size() && c == ' ');
+        if (c == '\0') {
+            text += "\\00";
+            continue;
+        }
+        if (special || edge) {
+            text += '\\';
+        }
+        text += c;
+    }
+    return text;
+}
+
+bool IsSafeLdifString(const std::string& text) {
+    if (!text.empty() && (text[0] == ' ' || text[0] == ':' || text[0] == '<')) {
+        return false;
+    }
+    for (unsigned char c : text) {
+        if (c == 0 || c == '\n' || c == '\r' || c >= 0x80) {
+            return false;
+        }
+    }
+    return text.empty() || text.back() != ' ';
+}
+
+std::string Base64(const std::string& bytes) {
+    static const char* const kDigits =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        uint32_t n =
+            (uint8_t(bytes[i]) << 16) | (uint8_t(bytes[i + 1]) << 8) | uint8_t(bytes[i + 2]);
+        text += kDigits[n >> 18];
+        text += kDigits[(n >> 12) & 63];
+        text += kDigits[(n >> 6) & 63];
+        text += kDigits[n & 63];
+    }
+    if (i + 1 == bytes.size()) {
+        uint32_t n = uint8_t(bytes[i]) << 16;
+        text += kDigits[n >> 18];
+        text += kDigits[(n >> 12) & 63];
+        text += "==";
+    } else if (i + 2 == bytes.size()) {
+        uint32_t n = (uint8_t(bytes[i]) << 16) | (uint8_t(bytes[i + 1]) << 8);
+        text += kDigits[n >> 18];
+        text += kDigits[(n >> 12) & 63];
+        text += kDigits[(n >> 6) & 63];
+        text += '=';
+    }
+    return text;
+}
+
+}  // namespace
+
+TDottedName DnToDottedName(const std::string& dn, std::string& problem) {
+    TDottedName name;
+    problem.clear();
+    berval text{dn.size(), const_cast<char*>(dn.data())};
+    LDAPDN parsed = nullptr;
+    if (ldap_bv2dn(&text, &parsed, LDAP_DN_FORMAT_LDAPV3) != LDAP_SUCCESS) {
+        problem = "the DN \"" + dn + "\" cannot be parsed";
+        return name;
+    }
+    if (parsed == nullptr) {
+        problem = "the DN is empty";
+        return name;
+    }
+    for (int i = 0; parsed[i] != nullptr && problem.empty(); ++i) {
+        LDAPRDN rdn = parsed[i];
+        if (rdn[0] == nullptr || rdn[1] != nullptr) {
+            problem = "multi-valued RDNs are not supported: \"" + dn + "\"";
+        } else if ((rdn[0]->la_flags & LDAP_AVA_BINARY) != 0) {
+            problem = "hex-encoded RDN values are not supported: \"" + dn + "\"";
+        } else if (rdn[0]->la_value.bv_len == 0) {
+            problem = "an RDN value is empty: \"" + dn + "\"";
+        } else {
+            const berval& type = rdn[0]->la_attr;
+            const berval& value = rdn[0]->la_value;
+            name.push_back(TRdn{UpperAscii(std::string(type.bv_val, type.bv_len)),
+                                std::string(value.bv_val, value.bv_len)});
+        }
+    }
+    ldap_dnfree(parsed);
+    if (!problem.empty()) {
+        name.clear();
+    }
+    return name;
+}
+
+std::string DnLine(const TDottedName& name) {
+    std::string dn;
+    for (const TRdn& rdn : name) {
+        if (!dn.empty()) {
+            dn += ',';
+        }
+        dn += LowerAscii(rdn.type) + "=" + EscapeDnValue(rdn.value);
+    }
+    return IsSafeLdifString(dn) ? "dn: " + dn + "\n" : "dn:: " + Base64(dn) + "\n";
+}

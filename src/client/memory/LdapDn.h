@@ -1,0 +1,14 @@
+#pragma once
+// LDAP distinguished names and the dotted names of the same objects:
+// cn=jsmith,ou=Sales,o=Acme is CN=jsmith.OU=Sales.O=Acme.
+
+#include <string>
+
+#include "TDottedName.h"
+
+// An empty `problem` means success.
+TDottedName DnToDottedName(const std::string& dn, std::string& problem);
+
+// The "dn:" line of an LDIF record for `name`, base64 ("dn::") when the text is not a safe
+// LDIF string. Ends with a line break.
+std::string DnLine(const TDottedName& name);

@@ -1,0 +1,104 @@
+#include "LdifLoader.h"
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+
+#include "LdapDn.h"
+#include "TLdifReader.h"
+
+namespace {
+
+// The entry one record describes, or the reason it is none.
+struct TLdifEntry {
+    std::string dn;
+    std::string baseClass;
+    std::string problem;
+};
+
+TLdifEntry ReadEntry(const std::vector<TLdifLine>& lines, bool firstRecord) {
+    TLdifEntry entry;
+    std::string lastObjectClass;
+    std::string structuralClass;
+    size_t first = 0;
+    if (firstRecord && !lines.empty() && LowerAscii(lines[0].type) == "version") {
+        first = 1;
+    }
+    if (first == lines.size()) {
+        return entry;  // a version line alone
+    }
+    if (LowerAscii(lines[first].type) != "dn") {
+        entry.problem = "the record does not begin with \"dn:\"";
+        return entry;
+    }
+    entry.dn = lines[first].value;
+    if (entry.dn.empty()) {
+        entry.problem = "the DN is empty";
+        return entry;
+    }
+    for (size_t i = first + 1; i < lines.size(); ++i) {
+        std::string type = LowerAscii(lines[i].type);
+        if (type == "objectclass") {
+            lastObjectClass = lines[i].value;
+        } else if (type == "structuralobjectclass") {
+            structuralClass = lines[i].value;
+        } else if (type == "changetype" && LowerAscii(lines[i].value) != "add") {
+            entry.problem = "a change record (changetype: " + lines[i].value + ") is no entry";
+            return entry;
+        }
+    }
+    entry.baseClass = !structuralClass.empty() ? structuralClass : lastObjectClass;
+    if (entry.baseClass.empty()) {
+        entry.problem = "the entry \"" + entry.dn + "\" has no objectClass";
+    }
+    return entry;
+}
+
+std::string AddEntry(const TLdifEntry& entry, TMemoryTree& tree) {
+    std::string problem;
+    TDottedName name = DnToDottedName(entry.dn, problem);
+    if (!problem.empty()) {
+        return problem;
+    }
+    TDottedName parentName(name.begin() + 1, name.end());
+    TMemoryEntry* parent = nullptr;
+    if (tree.Find(parentName, parent) != 0) {
+        return "the parent of \"" + entry.dn + "\" is not an earlier entry";
+    }
+    if (tree.Add(parent, name[0].type, name[0].value, entry.baseClass) == nullptr) {
+        return "the entry \"" + entry.dn + "\" is already there";
+    }
+    return problem;
+}
+
+}  // namespace
+
+void ReportLdifProblem(const std::string& path, unsigned long line, const std::string& what) {
+    std::cerr << path << ": line " << line << ": " << what << std::endl;
+}
+
+TNWCode LoadLdif(const std::string& path, TMemoryTree& tree) {
+    TLdifReader reader(path);
+    if (!reader.IsOpen()) {
+        ReportLdifProblem(path, 0, std::string("cannot be opened: ") + std::strerror(errno));
+        return kErrClientNotStarted;
+    }
+    std::vector<TLdifLine> lines;
+    std::string problem;
+    bool firstRecord = true;
+    while (reader.Next(lines, problem)) {
+        if (problem.empty()) {
+            TLdifEntry entry = ReadEntry(lines, firstRecord);
+            problem = entry.problem;
+            if (problem.empty() && !entry.dn.empty()) {
+                problem = AddEntry(entry, tree);
+            }
+        }
+        if (!problem.empty()) {
+            ReportLdifProblem(path, reader.RecordLine(), problem);
+            return kErrClientNotStarted;
+        }
+        firstRecord = false;
+    }
+    return 0;
+}

@@ -1,0 +1,53 @@
+#include "TLdifReader.h"
+
+#include <lber.h>
+#include <ldif.h>
+
+#include <algorithm>
+#include <cstring>
+
+TLdifReader::TLdifReader(const std::string& path) {
+    file = ldif_open(path.c_str(), "r");
+}
+
+TLdifReader::~TLdifReader() {
+    if (file != nullptr) {
+        ldif_close(file);
+    }
+    ber_memfree(buffer);
+}
+
+bool TLdifReader::Next(std::vector<TLdifLine>& lines, std::string& problem) {
+    lines.clear();
+    problem.clear();
+    if (ldif_read_record(file, &lineNumber, &buffer, &bufferSize) <= 0) {
+        return false;
+    }
+    // The reader counts a record's closing blank line, but not an end of file.
+    auto recordLines =
+        static_cast<unsigned long>(std::count(buffer, buffer + strlen(buffer), '\n'));
+    bool closedByBlankLine = feof(file->fp) == 0;
+    recordLine = lineNumber + 1 - recordLines - (closedByBlankLine ? 1 : 0);
+
+    char* next = buffer;
+    while (char* line = ldif_getline(&next)) {
+        berval type{};
+        berval value{};
+        int freeValue = 0;
+        if (ldif_parse_line2(line, &type, &value, &freeValue) < 0) {
+            problem = "a line cannot be parsed";
+            return true;
+        }
+        lines.push_back(TLdifLine{
+            std::string(type.bv_val, type.bv_len),
+            value.bv_val != nullptr ? std::string(value.bv_val, value.bv_len) : std::string()});
+        if (freeValue != 0) {
+            ber_memfree(value.bv_val);
+        }
+    }
+    return true;
+}
+
+long TLdifReader::EndOffset() const {
+    return ftell(file->fp);
+}

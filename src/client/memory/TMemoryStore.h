@@ -1,0 +1,35 @@
+#pragma once
+// The built-in directory: one tree loaded from an LDIF file and its journal of removals,
+// held in memory. Removals persist through the journal.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "TDirectoryStore.h"
+#include "TJournal.h"
+#include "TMemoryTree.h"
+
+class TMemoryStore : public TDirectoryStore {
+public:
+    // An empty `ldifPath` gives an empty directory. Without a user, CurrentUser fails.
+    TMemoryStore(std::string ldifPath, std::optional<TDottedName> user, TDottedName defaultContext);
+
+    // Reads the LDIF file and replays its journal; problems are reported on standard error.
+    TNWCode Load();
+    size_t Count() const { return tree.Count(); }
+
+    TNWCode Find(const TDottedName& name, TDottedName& canonical, bool& container) override;
+    TNWCode ListChildren(const TDottedName& container, TIterationHandle position,
+                         const TAcceptObject& accept, TIterationHandle& next) override;
+    TNWCode Remove(const TDottedName& name) override;
+    TNWCode CurrentUser(TDottedName& name) override;
+    TNWCode DefaultNameContext(TDottedName& context) override;
+
+private:
+    std::string ldifPath;
+    std::optional<TDottedName> user;
+    TDottedName defaultContext;
+    TMemoryTree tree;
+    std::unique_ptr<TJournal> journal;
+};

@@ -1,0 +1,58 @@
+#pragma once
+// The objects of one tree held in memory. Each container keeps its children twice: by
+// position (the order they were added, for listing from a position) and by lower-case value
+// (for finding a child by name), so every step costs O(log n) or a hash lookup.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "NTypes.h"
+#include "TDottedName.h"
+
+struct TMemoryEntry;
+
+struct TMemoryChildren {
+    uint32_t nextPosition = 0;
+    std::map<uint32_t, std::unique_ptr<TMemoryEntry>> byPosition;
+    std::unordered_multimap<std::string, TMemoryEntry*> byValue;
+};
+
+struct TMemoryEntry {
+    const std::string* type = nullptr;  // upper case, shared by the tree
+    std::string value;
+    const std::string* baseClass = nullptr;  // shared by the tree
+    TMemoryEntry* parent = nullptr;
+    uint32_t position = 0;
+    bool containerClass = false;
+    std::unique_ptr<TMemoryChildren> children;  // made with the first child
+
+    bool HasChildren() const { return children && !children->byPosition.empty(); }
+    bool IsContainer() const { return containerClass || HasChildren(); }
+};
+
+class TMemoryTree {
+public:
+    TMemoryTree();
+
+    TMemoryEntry* Root() { return &root; }
+    // kErrNoSuchEntry when `name` fits no object or several.
+    TNWCode Find(const TDottedName& name, TMemoryEntry*& entry);
+    // nullptr when the parent already holds a child of that type and value.
+    TMemoryEntry* Add(TMemoryEntry* parent, const std::string& type, const std::string& value,
+                      const std::string& baseClass);
+    // The entry must hold no children.
+    void Remove(TMemoryEntry* entry);
+    TDottedName NameOf(const TMemoryEntry* entry) const;
+    size_t Count() const { return count; }
+
+private:
+    TMemoryEntry root;
+    std::unordered_set<std::string> sharedTexts;  // types and class names, stored once
+    size_t count = 0;
+};
+
+bool IsContainerClass(const std::string& baseClass);
