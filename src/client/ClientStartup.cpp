@@ -9,11 +9,12 @@
 
 namespace {
 
-// The user of a tree is the one logged in on its first connection, the primary one first.
+// The user of a tree is the one of the first connection to it that names one, the primary
+// connection before the others.
 std::optional<TDottedName> UserOfTree(const TWorkstationConfig& config, const std::string& key) {
     std::vector<const TConnectionConfig*> order;
     for (const auto& connection : config.connections) {
-        if (TreeKey(connection.tree) == key) {
+        if (TreeKey(connection.tree) == key && connection.user) {
             order.insert(connection.primary ? order.begin() : order.end(), &connection);
         }
     }

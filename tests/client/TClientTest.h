@@ -11,6 +11,7 @@
 #include "NETWIN32.h"
 #include "TWorkstationFixture.h"
 #include "calwin32.h"
+#include "clxwin32.h"
 
 struct TListedObject {
     std::string name;

@@ -1,0 +1,192 @@
+// The workstation file: connections and their trees, and the files that keep the client
+// from starting.
+
+#include "TClientTest.h"
+
+namespace {
+
+class ClientWorkstationTest : public TClientTest {
+protected:
+    // Starts the client and expects it to fail with 0xFFFF, saying `reason` on stderr.
+    void ExpectStartFailure(const std::vector<std::string>& reason) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ClientStart(0, 0), kErrClientNotStarted);
+        std::string said = testing::internal::GetCapturedStderr();
+        for (const std::string& part : reason) {
+            EXPECT_NE(said.find(part), std::string::npos) << "missing " << part << " in " << said;
+        }
+    }
+
+    std::string TreeText(TConnRef ref) {
+        char text[kConnTextSize];
+        EXPECT_EQ(ClientConnectionText(ref, kConnTextTreeName, kConnTextSize, text), 0);
+        return text;
+    }
+};
+
+TEST_F(ClientWorkstationTest, ConnectionsComeInScanOrderWithTheirTreeTextsAsGiven) {
+    std::string longName(40, 'L');
+    workstation.AddFile("acme.ldif", kLdifAcmeAxBy);
+    workstation.WriteWorkstation(R"({"connections": [
+        {"tree": "ACME_TREE______________________", "user": "Admin.Acme"},
+        {"tree": ""},
+        {"tree": ")" + longName + R"("},
+        {"tree": "acme_tree", "primary": true}],
+      "trees": {"ACME_TREE": {"ldif": "acme.ldif"}}})");
+    ASSERT_EQ(ClientStart(0, 0), 0);
+    EXPECT_EQ(ClientStart(0, 0), 0);  // a second start changes nothing
+
+    std::vector<TConnRef> refs;
+    uint32_t position = 0;
+    TConnRef ref = 0;
+    while (ClientScanConnections(&position, &ref) == 0) {
+        refs.push_back(ref);
+    }
+    ASSERT_EQ(refs.size(), 4u);
+    EXPECT_EQ(ClientScanConnections(&position, &ref), kErrNoMoreConnections);
+    EXPECT_EQ(TreeText(refs[0]), "ACME_TREE______________________");
+    EXPECT_EQ(TreeText(refs[1]), "");
+    EXPECT_EQ(TreeText(refs[2]), longName);
+    EXPECT_EQ(TreeText(refs[3]), "acme_tree");
+    char small[8];
+    EXPECT_EQ(ClientConnectionText(refs[0], kConnTextTreeName, sizeof small, small),
+              kErrConnTextTooLong);
+    EXPECT_EQ(ClientConnectionText(refs[0], 3, kConnTextSize, small), kErrBadConnTextKind);
+    EXPECT_EQ(ClientConnectionText(99, kConnTextTreeName, kConnTextSize, small), kErrBadConnRef);
+
+    ASSERT_EQ(ClientPrimaryConnection(&ref), 0);
+    EXPECT_EQ(ref, refs[3]);
+    TConnHandle handle = 0;
+    EXPECT_EQ(ClientOpenConnection(ref, 1, 0, &handle), 0);
+    EXPECT_NE(handle, 0xFFFFu);
+    EXPECT_EQ(ClientOpenConnection(99, 1, 0, &handle), kErrBadConnRef);
+
+    // Both connections to the tree reach one directory, named without the padding; the
+    // user comes from the first connection to it that names one.
+    ASSERT_EQ(ClientCreateContext(&context), 0);
+    EXPECT_EQ(ReadText(kContextTreeName), "ACME_TREE");
+    char user[kUserNameSize];
+    EXPECT_EQ(ClientCurrentUser(context, user), 0);
+    EXPECT_STREQ(user, "CN=Admin.O=Acme");
+    EXPECT_EQ(ClientRemoveObject(context, ".CN=x.OU=A.O=Acme"), 0);
+    // The long tree has no "trees" entry: it connects as an empty directory.
+    ASSERT_EQ(ClientSetContextValue(context, kContextTreeName, longName.c_str()), 0);
+    EXPECT_EQ(ReadText(kContextTreeName), longName.substr(0, 32));
+    EXPECT_TRUE(ListNames("[Root]").empty());
+    EXPECT_EQ(ClientCurrentUser(context, user), kErrNoSuchEntry);
+    EXPECT_EQ(ClientSetContextValue(context, kContextTreeName, "ACME_TREE"), 0);
+    EXPECT_EQ(ListNames(".A.Acme"), std::vector<std::string>{"OU=B"});
+    FreeContext();
+}
+
+TEST_F(ClientWorkstationTest, WithoutAPrimaryConnectionTheFirstTreeIsTheContextsTree) {
+    workstation.AddFile("acme.ldif", kLdifAcmeAxBy);
+    workstation.WriteWorkstation(
+        R"({"connections": [{"tree": "ACME_TREE"}], "trees": {"ACME_TREE": {"ldif": "acme.ldif"}}})");
+    ASSERT_EQ(ClientStart(0, 0), 0);
+    TConnRef ref = 0;
+    EXPECT_EQ(ClientPrimaryConnection(&ref), kErrNoPrimaryConnection);
+    ASSERT_EQ(ClientCreateContext(&context), 0);
+    EXPECT_EQ(ReadText(kContextTreeName), "ACME_TREE");
+    char text[kContextTextSize];
+    EXPECT_EQ(ClientDefaultNameContext(context, kContextTextSize, text), 0);
+    EXPECT_STREQ(text, "[Root]");
+    FreeContext();
+}
+
+TEST_F(ClientWorkstationTest, NoConnectionsAtAll) {
+    workstation.WriteWorkstation(R"({"connections": []})");
+    ASSERT_EQ(ClientStart(0, 0), 0);
+    uint32_t position = 0;
+    TConnRef ref = 0;
+    EXPECT_EQ(ClientScanConnections(&position, &ref), kErrNoMoreConnections);
+    ASSERT_EQ(ClientCreateContext(&context), 0);
+    EXPECT_EQ(ReadText(kContextTreeName), "");
+    char user[kUserNameSize];
+    EXPECT_EQ(ClientCurrentUser(context, user), kErrNoSuchTree);
+    FreeContext();
+}
+
+TEST_F(ClientWorkstationTest, BadFilesKeepTheClientFromStartingAndSayWhy) {
+    struct TCase {
+        const char* json;
+        const char* ldif;
+        std::vector<std::string> reason;
+    };
+    const std::string tree = R"(, "trees": {"T": {"ldif": "t.ldif"}}})";
+    const std::string connections = R"({"connections": [{"tree": "T", "primary": true}])";
+    const TCase cases[] = {
+        {R"({"connections": [)", "", {"workstation.json", "parse error"}},
+        {R"({"connections": {}})", "", {"workstation.json", "connections"}},
+        {R"({"connections": [{"tree": 5}]})", "", {"connections[0].tree", "not a string"}},
+        {R"({"connections": [{"tree": "A", "primary": true}, {"tree": "B", "primary": true}]})",
+         "",
+         {"more than one connection is primary"}},
+        {R"({"connections": [], "faults": {"startclient": 1}})", "", {"faults.startclient"}},
+        {R"({"connections": [], "trees": {"T": {"faults": {"list": {"A": "x"}}}}})",
+         "",
+         {"trees.T.faults.list.A", "not a 32-bit code"}},
+        {R"({"connections": [], "trees": {"T": {"faults": {"emptyBatch": {"A": 1}}}}})",
+         "",
+         {"emptyBatch.A", "2 or more"}},
+        {R"({"connections": [{"tree": "T", "user": "a..b"}]})", "", {"connections[0].user"}},
+        {"", "", {"missing.ldif", "cannot be opened"}},
+        {"",
+         "dn: o=Acme\nobjectClass: organization\n\ndn: cn=x,ou=Nowhere,o=Acme\nobjectClass: "
+         "person\n",
+         {"t.ldif: line 4", "parent"}},
+        {"",
+         "dn: o=Acme\nobjectClass: organization\n\n\ndn: o=Acme\nobjectClass: organization\n",
+         {"t.ldif: line 5", "already there"}},
+        {"",
+         "dn: o=Acme\nobjectClass: organization\n\ndn: cn=x,o=Acme\ncn: x\n",
+         {"t.ldif: line 4", "no objectClass"}},
+        {"",
+         "dn: o=Acme\nobjectClass: organization\n\ndn: cn=x,o=Acme\nobjectClass:: !!\n",
+         {"t.ldif: line 4", "cannot be parsed"}},
+        {"", "dn: o=Acme,,\nobjectClass: organization\n", {"t.ldif: line 1", "DN"}},
+        {"", "dn: cn=a+sn=b\nobjectClass: person\n", {"t.ldif: line 1", "multi-valued"}},
+        {"", "objectClass: organization\n", {"t.ldif: line 1", "dn:"}},
+        {"", "dn: o=Acme\nchangetype: delete\n", {"t.ldif: line 1", "change record"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json[0] != 0 ? c.json : c.ldif);
+        if (c.json[0] != 0) {
+            workstation.WriteWorkstation(c.json);
+        } else if (c.ldif[0] != 0) {
+            workstation.AddFile("t.ldif", c.ldif);
+            workstation.WriteWorkstation(connections + tree);
+        } else {
+            workstation.WriteWorkstation(connections +
+                                         R"(, "trees": {"T": {"ldif": "missing.ldif"}}})");
+        }
+        ExpectStartFailure(c.reason);
+        TContextHandle handle = 0;
+        EXPECT_EQ(ClientCreateContext(&handle), kErrNotStarted);
+    }
+    unsetenv("TREEFELL_WORKSTATION");
+    setenv("TREEFELL_WORKSTATION", (workstation.Folder() + "/none.json").c_str(), 1);
+    ExpectStartFailure({"none.json", "cannot be read"});
+}
+
+TEST_F(ClientWorkstationTest, AFailedStartIsTriedAgainByTheNextStart) {
+    workstation.WriteWorkstation(R"({"connections": [)");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ClientStart(0, 0), kErrClientNotStarted);
+    testing::internal::GetCapturedStderr();
+    workstation.AddFile("workstation.json", R"({"connections": [{"tree": "T"}]})");
+    EXPECT_EQ(ClientStart(0, 0), 0);
+}
+
+TEST_F(ClientWorkstationTest, ANewStartReadsTheFileAgain) {
+    workstation.WriteSingleTree("ONE", kLdifAcmeAxBy);
+    ASSERT_EQ(ClientStart(0, 0), 0);
+    ClientShutdown();
+    workstation.AddFile("workstation.json", R"({"connections": [{"tree": "TWO"}]})");
+    ASSERT_EQ(ClientStart(0, 0), 0);
+    char text[kConnTextSize];
+    ASSERT_EQ(ClientConnectionText(1, kConnTextTreeName, kConnTextSize, text), 0);
+    EXPECT_STREQ(text, "TWO");
+}
+
+}  // namespace

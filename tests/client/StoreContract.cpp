@@ -1,0 +1,31 @@
+#include "StoreContract.h"
+
+const char* const kContractLdif =
+    "version: 1\n\n"
+    "dn: o=Acme\nobjectClass: organization\n\n"
+    "dn: cn=Admin,o=Acme\nobjectClass: inetOrgPerson\ncn: Admin\nsn: Admin\n\n"
+    "dn: ou=Sales,o=Acme\nobjectClass: organizationalUnit\n\n"
+    "dn: cn=Sales,o=Acme\nobjectClass: groupOfNames\nmember: cn=Admin,o=Acme\n\n"
+    "dn: ou=Empty,o=Acme\nobjectClass: organizationalUnit\n\n"
+    "dn: cn=u1,ou=Sales,o=Acme\nobjectClass: inetOrgPerson\n\n"
+    "dn: cn=u2,ou=Sales,o=Acme\nobjectClass: inetOrgPerson\n\n"
+    "dn: cn=u3,ou=Sales,o=Acme\nobjectClass: inetOrgPerson\n\n"
+    "dn: cn=u4,ou=Sales,o=Acme\nobjectClass: inetOrgPerson\n\n"
+    "dn: cn=u5,ou=Sales,o=Acme\nobjectClass: inetOrgPerson\n\n"
+    "dn: ou=East,ou=Sales,o=Acme\nobjectClass: organizationalUnit\n\n"
+    "dn: cn=Desk,ou=East,ou=Sales,o=Acme\nobjectClass: inetOrgPerson\n\n"
+    "dn: cn=drawer,cn=Desk,ou=East,ou=Sales,o=Acme\nobjectClass: inetOrgPerson\n";
+
+TDottedName Typeless(std::initializer_list<const char*> values) {
+    TDottedName name;
+    for (const char* value : values) {
+        TDottedName one;
+        ParseDottedName(value, one);
+        name.push_back(one.front());
+    }
+    return name;
+}
+
+std::string Text(const TDottedName& name) {
+    return FormatDottedName(name, false);
+}
