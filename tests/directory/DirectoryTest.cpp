@@ -1,0 +1,63 @@
+#include "DirectoryTest.h"
+
+#include "ClientState.h"
+#include "NETWIN32.h"
+
+void DirectoryTest::SetUp() {
+    NWConnHandle = kNoConnection;
+}
+
+void DirectoryTest::TearDown() {
+    if (ctx != 0) {
+        ClientFreeContext(ctx);
+    }
+    EXPECT_EQ(ClientLiveContexts(), 0);
+    EXPECT_EQ(ClientLiveBuffers(), 0);
+    ClientShutdown();
+    NWConnHandle = kNoConnection;
+}
+
+void DirectoryTest::WriteAcme(const std::string& ldif, const std::string& treeFaults,
+                              const std::string& defaultContext) {
+    station.AddFile("tree.ldif", ldif);
+    station.WriteWorkstation(
+        R"({"connections": [{"tree": "ACME", "user": "Admin.Acme", "primary": true}],)"
+        R"( "trees": {"ACME": {"ldif": "tree.ldif", "defaultContext": ")" +
+        defaultContext + R"(", "faults": )" + treeFaults + "}}}");
+}
+
+void DirectoryTest::StartAcme(const std::string& ldif, const std::string& treeFaults) {
+    WriteAcme(ldif, treeFaults);
+    ASSERT_EQ(InitNetWare(), 0);
+    ASSERT_EQ(ClientCreateContext(&ctx), 0);
+    DSModifyContextFlags(ctx, "+", kFlagTypeless);
+    ASSERT_EQ(DSChangeCurrentTree(ctx, "ACME"), 0);
+}
+
+std::string AcmeLdif(const std::string& entries) {
+    return "dn: o=Acme\nobjectClass: organization\no: Acme\n\n"
+           "dn: cn=Admin,o=Acme\nobjectClass: inetOrgPerson\ncn: Admin\nsn: Admin\n\n" +
+           entries;
+}
+
+std::string OuEntry(const std::string& dn, const std::string& ou) {
+    return "dn: " + dn + "\nobjectClass: organizationalUnit\nou: " + ou + "\n\n";
+}
+
+std::string UserEntry(const std::string& dn, const std::string& cn) {
+    return "dn: " + dn + "\nobjectClass: inetOrgPerson\ncn: " + cn + "\nsn: " + cn + "\n\n";
+}
+
+std::vector<std::string> ListNames(TContextHandle ctx, const std::string& container) {
+    std::vector<std::string> names;
+    TNDSObj rec;
+    TNWCode code = NDSObjOpen(ctx, container, rec);
+    if (code == 0 && rec.objectCount > 0) {
+        while (code == 0) {
+            names.push_back(rec.objectName);
+            code = NDSObjNext(rec);
+        }
+    }
+    NDSObjClose(rec);
+    return names;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The fixture of the directory-layer tests: a recording desktop, a workstation of one tree
+// ACME, and a check that every context and buffer was released again.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "D_NW.h"
+#include "TTestDesktop.h"
+#include "TWorkstationFixture.h"
+
+class DirectoryTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // One primary connection to tree ACME holding `ldif`; `treeFaults` is the JSON object of
+    // the tree's faults.
+    void WriteAcme(const std::string& ldif, const std::string& treeFaults = "{}",
+                   const std::string& defaultContext = "Acme");
+    // Starts the client and makes `ctx` a typeless context on ACME at its default name context.
+    void StartAcme(const std::string& ldif, const std::string& treeFaults = "{}");
+
+    TTestDesktop desktop;
+    TWorkstationFixture station;
+    TContextHandle ctx = 0;
+};
+
+// An LDIF of o=Acme with the given entries' text after it.
+std::string AcmeLdif(const std::string& entries);
+std::string OuEntry(const std::string& dn, const std::string& ou);
+std::string UserEntry(const std::string& dn, const std::string& cn);
+
+// Every name of a container, read through a fresh iterator.
+std::vector<std::string> ListNames(TContextHandle ctx, const std::string& container);

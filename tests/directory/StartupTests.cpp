@@ -1,0 +1,148 @@
+// Starting the client, opening a connection and finding the connected trees.
+
+#include "ClientState.h"
+#include "DirectoryTest.h"
+#include "NETWIN32.h"
+#include "TStringList.h"
+
+namespace {
+
+using StartupTest = DirectoryTest;
+
+std::string Connection(const std::string& tree, bool primary) {
+    return R"({"tree": ")" + tree + R"(", "user": "Admin.Acme", "primary": )" +
+           (primary ? "true" : "false") + "}";
+}
+
+std::string Tree(const std::string& tree) {
+    return "\"" + tree + R"(": {"ldif": "tree.ldif", "defaultContext": "Acme"})";
+}
+
+TEST_F(StartupTest, StartsOnceAndLeavesTheClientAloneAfterwards) {
+    WriteAcme(kLdifAcmeAxBy);
+    ASSERT_EQ(InitNetWare(), 0);
+    EXPECT_NE(NWConnHandle, kNoConnection);
+    TConnHandle opened = NWConnHandle;
+
+    // A client that could no longer start shows that nothing is asked of it again.
+    station.WriteWorkstation(R"({"faults": {"startClient": 65535}, "connections": []})");
+    EXPECT_EQ(InitNetWare(), 0);
+    EXPECT_EQ(NWConnHandle, opened);
+    EXPECT_TRUE(desktop.messages.empty());
+}
+
+struct TStartupFailure {
+    const char* name;
+    const char* workstation;
+    TNWCode code;
+    const char* what;
+};
+
+void PrintTo(const TStartupFailure& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class StartupFailureTest : public DirectoryTest,
+                           public ::testing::WithParamInterface<TStartupFailure> {};
+
+TEST_P(StartupFailureTest, ReportsOnceAndRunsEveryStepAgainNextTime) {
+    const TStartupFailure& failure = GetParam();
+    station.AddFile("tree.ldif", kLdifAcmeAxBy);
+    station.WriteWorkstation(failure.workstation);
+
+    EXPECT_EQ(InitNetWare(), failure.code);
+    EXPECT_EQ(NWConnHandle, kNoConnection);
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages[0].kind, TMsgKind::Error);
+    EXPECT_EQ(desktop.messages[0].buttons, TMsgButtons::Ok);
+    EXPECT_EQ(desktop.messages[0].text,
+              std::string(failure.what) + " returned error " + NWErrorText(failure.code));
+
+    EXPECT_EQ(NWInitClient(), failure.code);
+    EXPECT_EQ(desktop.messages.size(), 1u);  // the quiet form shows nothing
+    EXPECT_EQ(InitNetWare(), failure.code);
+    EXPECT_EQ(desktop.messages.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartupFailureTest,
+    ::testing::Values(TStartupFailure{"ClientCannotStart",
+                                      R"({"faults": {"startClient": 65535}, "connections": [)"
+                                      R"({"tree": "ACME", "user": "Admin.Acme", "primary": true}],)"
+                                      R"( "trees": {"ACME": {"ldif": "tree.ldif"}}})",
+                                      0xFFFF, "Could not initialize NetWare Client. InitNetWare"},
+                      TStartupFailure{"NoConnectionAtAll", R"({"connections": [], "trees": {}})",
+                                      kErrNoMoreConnections,
+                                      "Could not find server/tree connection. InitNetWare"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StartupTest, WithoutPrimaryConnectionOpensTheFirstScanned) {
+    station.AddFile("tree.ldif", kLdifAcmeAxBy);
+    station.WriteWorkstation(R"({"connections": [)" + Connection("FIRST", false) + ", " +
+                             Connection("SECOND", false) + R"(], "trees": {)" + Tree("FIRST") +
+                             ", " + Tree("SECOND") + "}}");
+    ASSERT_EQ(InitNetWare(), 0);
+    EXPECT_NE(NWConnHandle, kNoConnection);
+    EXPECT_TRUE(desktop.messages.empty());
+
+    std::string primary = "left over";
+    NWGetPrimaryTree(primary);
+    EXPECT_EQ(primary, "");
+}
+
+TEST_F(StartupTest, EnumTreesListsDistinctTrimmedNamesInScanOrder) {
+    const std::string padded = "PADDED" + std::string(26, '_');
+    const std::string longName = "L" + std::string(39, 'X');
+    station.AddFile("tree.ldif", kLdifAcmeAxBy);
+    station.WriteWorkstation(R"({"connections": [)" + Connection("ACME", false) + ", " +
+                             Connection(padded, true) + ", " + Connection("acme", false) + ", " +
+                             Connection(longName, false) + ", " + Connection("OTHER", false) +
+                             R"(], "trees": {)" + Tree("ACME") + ", " + Tree(padded) + ", " +
+                             Tree(longName) + ", " + Tree("OTHER") + "}}");
+    ASSERT_EQ(InitNetWare(), 0);
+
+    TStringList trees;
+    NWEnumTrees(trees);
+    const std::vector<std::string> expected = {"ACME", "PADDED", longName.substr(0, 32), "OTHER"};
+    ASSERT_EQ(trees.Count(), static_cast<int>(expected.size()));
+    for (int index = 0; index < trees.Count(); ++index) {
+        EXPECT_EQ(trees.Get(index), expected[index]);
+        std::string name;
+        EXPECT_EQ(NWTreeNameOfConnRef(static_cast<TConnRef>(trees.Object(index)), name), 0);
+        EXPECT_EQ(name, expected[index]);
+    }
+    EXPECT_GE(desktop.processMessagesCalls, 5);
+
+    std::string primary;
+    NWGetPrimaryTree(primary);
+    EXPECT_EQ(primary, "PADDED");
+}
+
+TEST_F(StartupTest, ConnectionTextOfAnUnknownReferenceIsEmpty) {
+    WriteAcme(kLdifAcmeAxBy);
+    ASSERT_EQ(InitNetWare(), 0);
+    std::string text = "left over";
+    EXPECT_NE(NWConnRefInfoString(0xDEAD, kConnTextTreeName, text), 0);
+    EXPECT_EQ(text, "");
+}
+
+TEST(TrimTreeNameTest, CutsTo32CharactersAndDropsTrailingUnderscores) {
+    const std::string thirtyTwo(32, 'T');
+    struct {
+        std::string name;
+        std::string trimmed;
+    } cases[] = {
+        {"ACME", "ACME"},
+        {"ACME____", "ACME"},
+        {"A_B", "A_B"},
+        {thirtyTwo, thirtyTwo},
+        {thirtyTwo + "TAIL", thirtyTwo},
+        {std::string(30, 'T') + "__" + "ZZ", std::string(30, 'T')},  // cut first, then trimmed
+        {"____", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NWTrimTreeName(c.name), c.trimmed) << c.name;
+    }
+}
+
+}  // namespace
