@@ -46,6 +46,8 @@ TEST(CliCommandLine, UsageErrorsGiveExitTwoAndOneReason) {
              TCase{{"list"}, "list needs a CONTAINER (see treefell-cli list --help)"},
              TCase{{"delete", "--yes"},
                    "delete needs a CONTAINER (see treefell-cli delete --help)"},
+             TCase{{"delete", "--yes", ""},
+                   "CONTAINER must not be empty (see treefell-cli delete --help)"},
              TCase{{"list", ".A.Acme", ".Acme"},
                    "unexpected argument \".Acme\" (see treefell-cli list --help)"},
              TCase{{"trees", "ACME_TREE"},

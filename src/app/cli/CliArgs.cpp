@@ -107,6 +107,10 @@ std::string ParseCliArgs(const std::vector<std::string>& words, TCliArgs& args) 
         return "unexpected argument \"" + operands[wanted] + "\"" + SeeHelp(args.command);
     }
     if (wanted == 1) {
+        // An empty name would reach the directory layer as "the tree's default context".
+        if (operands[0].empty()) {
+            return "CONTAINER must not be empty" + SeeHelp(args.command);
+        }
         args.container = operands[0];
     }
     return "";
