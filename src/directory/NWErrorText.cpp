@@ -2,9 +2,12 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "D_NW.h"
 #include "D_Util.h"
@@ -17,8 +20,47 @@ constexpr size_t kSystemTextLength = 255;
 
 using TStrError = const char* (*)(int32_t);
 
-// Only absolute paths: a bare name without a slash is looked up on the system library path,
-// which never includes the current folder; a relative path would.
+// The entries of LD_LIBRARY_PATH as the loader splits them; an empty value has none.
+std::vector<std::string> SearchPathEntries() {
+    std::vector<std::string> entries;
+    const char* searchPath = std::getenv("LD_LIBRARY_PATH");
+    if (searchPath == nullptr || *searchPath == '\0') {
+        return entries;
+    }
+    const std::string text = searchPath;
+    for (size_t start = 0;;) {
+        size_t end = text.find_first_of(":;", start);
+        entries.push_back(text.substr(start, end == std::string::npos ? end : end - start));
+        if (end == std::string::npos) {
+            return entries;
+        }
+        start = end + 1;
+    }
+}
+
+// The loader reads an empty or relative entry of LD_LIBRARY_PATH against the current folder.
+// With such an entry present, the bare name is not handed to the loader; the absolute entries
+// are tried one by one instead.
+void* LoadFromSystemPath() {
+    std::vector<std::string> entries = SearchPathEntries();
+    auto absolute = [](const std::string& entry) { return entry.starts_with('/'); };
+    if (std::all_of(entries.begin(), entries.end(), absolute)) {
+        return dlopen(kErrorLibraryName, RTLD_NOW | RTLD_LOCAL);
+    }
+    for (const std::string& entry : entries) {
+        if (!absolute(entry)) {
+            continue;
+        }
+        std::string path = entry + "/" + kErrorLibraryName;
+        if (void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+            return library;
+        }
+    }
+    return nullptr;
+}
+
+// Only absolute paths, never one relative to the current folder: the program's own folder
+// first, then the system library path.
 void* LoadErrorLibrary(const std::string& programFolder) {
     if (!programFolder.empty() && programFolder.front() == '/') {
         std::string path = programFolder + "/" + kErrorLibraryName;
@@ -26,7 +68,7 @@ void* LoadErrorLibrary(const std::string& programFolder) {
             return library;
         }
     }
-    return dlopen(kErrorLibraryName, RTLD_NOW | RTLD_LOCAL);
+    return LoadFromSystemPath();
 }
 
 // glibc answers "Unknown error N" for a number it has no text for.

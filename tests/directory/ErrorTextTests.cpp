@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 #include <stdlib.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <stdexcept>
 
@@ -79,6 +81,16 @@ TEST(ErrorTextTest, ALibraryPlantedInTheCurrentFolderIsNeverLoaded) {
         EXPECT_TRUE(text.starts_with("0x0001")) << text;
     }
     fs::current_path(before);
+}
+
+// Run by ctest with the stand-in's folder and a relative entry on LD_LIBRARY_PATH.
+TEST(ErrorTextTest, AbsoluteEntriesOfTheSearchPathAreStillSearched) {
+    const char* searchPath = std::getenv("LD_LIBRARY_PATH");
+    if (searchPath == nullptr || std::string(searchPath).find(kStandIn) == std::string::npos) {
+        GTEST_SKIP() << "needs the stand-in's folder on LD_LIBRARY_PATH";
+    }
+    EmptyFolder program;
+    EXPECT_EQ(NWErrorTextFrom(1, program.path.string()), "0x0001 (Stand-in text)");
 }
 
 TEST(ErrorTextTest, WithoutAnyLibraryTheCodeStandsAlone) {

@@ -134,12 +134,21 @@ TEST_F(WalkTest, TheClassFilterChoosesWhoIsVisitedNotWhereTheWalkGoes) {
     }
 }
 
-TEST_F(WalkTest, AStopFlagRaisedBeforehandVisitsNothing) {
+TEST_F(WalkTest, AnEmptyContainerOrARaisedStopFlagVisitsNothing) {
     StartAcme(kLdifAcmeAxBy);
-    TVisits visits;
-    bool stop = true;
-    DSWalkTree(ctx, ".A.Acme", 0x01, "", RecordVisit, stop, &visits);
-    EXPECT_TRUE(visits.names.empty());
+    ASSERT_EQ(DSRemoveObject(ctx, ".y.B.A.Acme"), 0);
+    const struct {
+        const char* container;
+        bool stop;
+    } cases[] = {{".B.A.Acme", false}, {".A.Acme", true}};
+    for (const auto& c : cases) {
+        TVisits visits;
+        bool stop = c.stop;
+        DSWalkTree(ctx, c.container, 0x03, "", RecordVisit, stop, &visits);
+        EXPECT_TRUE(visits.names.empty()) << c.container;
+        EXPECT_EQ(ClientLiveContexts(), 1) << c.container;
+        EXPECT_EQ(ClientLiveBuffers(), 0) << c.container;
+    }
 }
 
 TEST_F(WalkTest, AStopFlagRaisedInAVisitorEndsEachLevelAtItsNextCheck) {

@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       "Could not find server/tree connection. InitNetWare"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(StartupTest, WithoutPrimaryConnectionOpensTheFirstScanned) {
+TEST_F(StartupTest, WithoutPrimaryConnectionAScannedOneIsOpened) {
     station.AddFile("tree.ldif", kLdifAcmeAxBy);
     station.WriteWorkstation(R"({"connections": [)" + Connection("FIRST", false) + ", " +
                              Connection("SECOND", false) + R"(], "trees": {)" + Tree("FIRST") +
@@ -112,6 +112,7 @@ TEST_F(StartupTest, EnumTreesListsDistinctTrimmedNamesInScanOrder) {
         EXPECT_EQ(name, expected[index]);
     }
     EXPECT_GE(desktop.processMessagesCalls, 5);
+    EXPECT_TRUE(desktop.messages.empty());  // the scan's end is not reported
 
     std::string primary;
     NWGetPrimaryTree(primary);
