@@ -1,0 +1,93 @@
+#include "TQtDesktop.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QUrl>
+
+#include "LaunchProgram.h"
+
+namespace {
+
+QMessageBox::Icon IconOf(TMsgKind kind) {
+    switch (kind) {
+        case TMsgKind::Warning:
+            return QMessageBox::Warning;
+        case TMsgKind::Error:
+            return QMessageBox::Critical;
+        case TMsgKind::Information:
+            return QMessageBox::Information;
+        case TMsgKind::Confirmation:
+            return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QString TitleOf(TMsgKind kind) {
+    switch (kind) {
+        case TMsgKind::Warning:
+            return "Warning";
+        case TMsgKind::Error:
+            return "Error";
+        case TMsgKind::Information:
+            return "Information";
+        case TMsgKind::Confirmation:
+            return "Confirm";
+    }
+    return {};
+}
+
+}  // namespace
+
+TCursorShape TQtDesktop::ScreenCursor() {
+    const QCursor* cursor = QApplication::overrideCursor();
+    return cursor != nullptr && cursor->shape() == Qt::WaitCursor ? TCursorShape::Hourglass
+                                                                  : TCursorShape::Default;
+}
+
+void TQtDesktop::SetScreenCursor(TCursorShape shape) {
+    if (shape == TCursorShape::Hourglass) {
+        if (QApplication::overrideCursor() != nullptr) {
+            QApplication::changeOverrideCursor(Qt::WaitCursor);
+        } else {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        }
+        return;
+    }
+    while (QApplication::overrideCursor() != nullptr) {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+TMsgAnswer TQtDesktop::MessageBox(TMsgKind kind, const std::string& text, TMsgButtons buttons) {
+    QMessageBox box(
+        IconOf(kind), TitleOf(kind), QString::fromStdString(text),
+        buttons == TMsgButtons::OkAbort ? QMessageBox::Ok | QMessageBox::Abort : QMessageBox::Ok,
+        QApplication::activeWindow());
+    box.setObjectName("MessageBox");
+    return box.exec() == QMessageBox::Ok ? TMsgAnswer::Ok : TMsgAnswer::Abort;
+}
+
+void TQtDesktop::ProcessMessages() {
+    if (sinceProcessed.isValid() && sinceProcessed.elapsed() < kProcessIntervalMs) {
+        return;
+    }
+    QCoreApplication::processEvents();
+    sinceProcessed.start();
+}
+
+int TQtDesktop::ShellExecuteOpen(const std::string& file, const std::string& parameters,
+                                 const std::string& folder, int /*show*/) {
+    if (IsExecutableFile(file)) {
+        return LaunchProgram(file, SplitParameters(parameters), folder, false);
+    }
+    if (file.empty()) {
+        return kShellFileNotFound;
+    }
+    QUrl address =
+        QUrl::fromUserInput(QString::fromStdString(file), QString::fromStdString(folder));
+    if (!address.isValid()) {
+        return kShellFileNotFound;
+    }
+    return QDesktopServices::openUrl(address) ? kShellStarted : kShellNoAssociation;
+}

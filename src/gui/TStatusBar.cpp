@@ -1,0 +1,30 @@
+#include "TStatusBar.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+TStatusBar::TStatusBar(QWidget* parent) : QStatusBar(parent) {}
+
+void TStatusBar::SetSimpleText(const std::string& text) {
+    if (text == simpleText) {
+        return;
+    }
+    simpleText = text;
+    update();
+}
+
+void TStatusBar::paintEvent(QPaintEvent* event) {
+    QStatusBar::paintEvent(event);
+    QPainter painter(this);
+    QRect area = rect().adjusted(4, 0, -4, 0);
+    QString text = painter.fontMetrics().elidedText(QString::fromStdString(simpleText),
+                                                    Qt::ElideRight, area.width());
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, text);
+}
+
+void TStatusBar::mouseReleaseEvent(QMouseEvent* event) {
+    QStatusBar::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        emit Click();
+    }
+}

@@ -1,0 +1,126 @@
+// Tree change and container browsing on the second page.
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest/QTest>
+
+#include "MainFormTest.h"
+
+namespace {
+
+using TLines = std::vector<std::string>;
+
+}  // namespace
+
+TEST_F(MainFormTest, DoubleClicksMoveDownAndUpThroughTheContainers) {
+    WriteAcme(AcmeLdif(OuEntry("ou=beta,o=Acme", "beta") + OuEntry("ou=Alpha,o=Acme", "Alpha") +
+                       UserEntry("cn=jsmith,o=Acme", "jsmith") +
+                       OuEntry("ou=Gamma,o=Acme", "Gamma") +
+                       OuEntry("ou=Sub,ou=Gamma,o=Acme", "Sub")));
+    Open();
+
+    DoubleClickEntry("Acme");
+    EXPECT_EQ(Text("EditCurrentContainer"), ".Acme");
+    // Containers sorted ignoring case under the way up; objects in the order delivered.
+    EXPECT_EQ(Lines(form->ListBoxContainers), (TLines{"[ .. ]", "Alpha", "beta", "Gamma"}));
+    EXPECT_EQ(
+        Lines(form->ListBoxObjects),
+        (TLines{"inetOrgPerson: Admin", "organizationalUnit: beta", "organizationalUnit: Alpha",
+                "inetOrgPerson: jsmith", "organizationalUnit: Gamma"}));
+    EXPECT_EQ(form->SelectedContainer, ".Acme");
+    EXPECT_TRUE(form->BitBtnDelete->isEnabled());
+    EXPECT_EQ(Text("LabelQuestion"), "Delete \".Acme\" and all subordinate objects?");
+
+    DoubleClickEntry("Gamma");
+    EXPECT_EQ(Text("EditCurrentContainer"), ".Gamma.Acme");
+    EXPECT_EQ(Lines(form->ListBoxContainers), (TLines{"[ .. ]", "Sub"}));
+    EXPECT_EQ(Text("LabelQuestion"), "Delete \".Gamma.Acme\" and all subordinate objects?");
+
+    // An empty container still offers the way back up.
+    DoubleClickEntry("Sub");
+    EXPECT_EQ(Text("EditCurrentContainer"), ".Sub.Gamma.Acme");
+    EXPECT_EQ(Lines(form->ListBoxContainers), TLines{"[ .. ]"});
+    EXPECT_EQ(Lines(form->ListBoxObjects), TLines{});
+
+    DoubleClickEntry("[ .. ]");
+    DoubleClickEntry("[ .. ]");
+    EXPECT_EQ(Text("EditCurrentContainer"), ".Acme");
+    DoubleClickEntry("[ .. ]");
+    EXPECT_EQ(Text("EditCurrentContainer"), "[Root]");
+    EXPECT_EQ(Lines(form->ListBoxContainers), TLines{"Acme"});
+    EXPECT_FALSE(form->BitBtnDelete->isEnabled());
+    EXPECT_EQ(desktop.cursor, TCursorShape::Default);
+}
+
+TEST_F(MainFormTest, AClickOffersTheEntryForDeletionWithoutMoving) {
+    WriteAcme();
+    Open();
+    Browse({"Acme", "A"});
+
+    ClickEntry("B");
+    EXPECT_EQ(form->SelectedContainer, ".B.A.Acme");
+    EXPECT_EQ(Text("LabelQuestion"), "Delete \".B.A.Acme\" and all subordinate objects?");
+
+    // The parent comes without its leading dot.
+    ClickEntry("[ .. ]");
+    EXPECT_EQ(Text("EditCurrentContainer"), ".A.Acme");
+    EXPECT_EQ(form->SelectedContainer, "Acme");
+    EXPECT_EQ(Text("LabelQuestion"), "Delete \"Acme\" and all subordinate objects?");
+    EXPECT_TRUE(form->BitBtnDelete->isEnabled());
+
+    DoubleClickEntry("[ .. ]");
+    ClickEntry("[ .. ]");
+    EXPECT_EQ(Text("EditCurrentContainer"), ".Acme");
+    EXPECT_EQ(form->SelectedContainer, "[Root]");
+    EXPECT_FALSE(form->BitBtnDelete->isEnabled());
+    EXPECT_EQ(Text("LabelQuestion"), "Delete \"[Root]\" and all subordinate objects?");
+}
+
+TEST_F(MainFormTest, AClickWithNothingSelectedChangesNothing) {
+    WriteAcme();
+    Open();
+    Browse({"Acme"});
+    ClickEntry("A");
+    form->ListBoxContainers->Clear();
+
+    form->ListBoxContainers->setFocus();
+    QTest::keyClick(form->ListBoxContainers, Qt::Key_Backspace);
+    form->ListBoxContainersClick();
+    form->ListBoxContainersDblClick();
+
+    EXPECT_EQ(form->SelectedContainer, ".A.Acme");
+    EXPECT_EQ(Text("EditCurrentContainer"), ".Acme");
+    EXPECT_EQ(form->ListBoxContainers->ItemCount(), 0);
+}
+
+TEST_F(MainFormTest, TheTypedContainerIsTheBaseAndARejectedMoveStaysPut) {
+    WriteAcme();
+    Open();
+    Browse({"Acme"});
+
+    // An entry of .Acme's list is resolved against whatever was typed.
+    form->EditCurrentContainer->setText("Elsewhere");
+    ClickEntry("A");
+    EXPECT_EQ(form->SelectedContainer, "A.Elsewhere");
+
+    // A name context the client refuses: the page lists the container the context still has.
+    form->EditCurrentContainer->setText(".Nowhere");
+    DoubleClickEntry("A");
+    EXPECT_EQ(Text("EditCurrentContainer"), ".Acme");
+    EXPECT_EQ(Lines(form->ListBoxContainers), (TLines{"[ .. ]", "A"}));
+    EXPECT_TRUE(desktop.messages.empty());
+}
+
+TEST_F(MainFormTest, ChoosingTheCurrentTreeAgainReturnsToRoot) {
+    WriteAcme();
+    Open();
+    Browse({"Acme", "A"});
+
+    emit form->ComboBoxTrees->activated(form->ComboBoxTrees->currentIndex());
+
+    EXPECT_EQ(Text("EditCurrentContainer"), "[Root]");
+    EXPECT_EQ(Lines(form->ListBoxContainers), TLines{"Acme"});
+    EXPECT_EQ(form->SelectedContainer, "[Root]");
+    EXPECT_TRUE(desktop.messages.empty());
+}

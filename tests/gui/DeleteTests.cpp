@@ -1,0 +1,236 @@
+// Deleting the selected container on the third page, and the status-bar link.
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "ClientState.h"
+#include "D_NW.h"
+#include "MainFormTest.h"
+#include "TStatusBar.h"
+
+namespace {
+
+using TLines = std::vector<std::string>;
+
+std::string Error(const std::string& what, TNWCode code) {
+    return "Error deleting " + what + " (" + NWErrorText(code) + ")";
+}
+
+}  // namespace
+
+class DeleteTest : public MainFormTest {
+protected:
+    // Opens the window on the A/x/B/y tree with `treeFaults` and selects A.
+    void OpenAtA(const std::string& treeFaults = "{}") {
+        WriteAcme(kLdifAcmeAxBy, treeFaults);
+        Open();
+        Browse({"Acme"});
+        ClickEntry("A");
+        ASSERT_EQ(form->SelectedContainer, ".A.Acme");
+    }
+
+    // The names below .Acme, listed afresh.
+    TLines AcmeNow() {
+        TStringList containers;
+        TStringList objects;
+        DSListObjects(form->NWContext, ".Acme", &containers, &objects, "", false);
+        TLines names;
+        for (int index = 0; index < objects.Count(); ++index) {
+            names.push_back(objects.Get(index));
+        }
+        return names;
+    }
+};
+
+TEST_F(DeleteTest, DeletesLeavesThenContainersThenTheSelectedOne) {
+    OpenAtA();
+    ClickDelete();
+
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages[0].kind, TMsgKind::Warning);
+    EXPECT_EQ(desktop.messages[0].buttons, TMsgButtons::OkAbort);
+    EXPECT_EQ(desktop.messages[0].text,
+              "Are you sure that you want to delete the whole container \".A.Acme\" ?");
+    EXPECT_EQ(Lines(form->ListBoxLeaf),
+              (TLines{"Deleted inetOrgPerson: x.A.Acme", "Deleted inetOrgPerson: y.B.A.Acme"}));
+    // The selected container's own removal succeeds silently.
+    EXPECT_EQ(Lines(form->ListBoxCont), TLines{"Deleted organizationalUnit: B.A.Acme"});
+    EXPECT_EQ(AcmeNow(), TLines{"Admin"});
+    EXPECT_EQ(form->StatusBar1->SimpleText(), HomePageAddress);
+    EXPECT_EQ(desktop.cursor, TCursorShape::Default);
+    EXPECT_EQ(ClientLiveContexts(), 1);
+    EXPECT_EQ(ClientLiveBuffers(), 0);
+    // The browsing page is not refreshed.
+    EXPECT_EQ(Lines(form->ListBoxContainers), (TLines{"[ .. ]", "A"}));
+}
+
+TEST_F(DeleteTest, LogLinesArriveInOrderAndTheBarNamesEachObject) {
+    WriteAcme(AcmeLdif(OuEntry("ou=A,o=Acme", "A") + UserEntry("cn=zed,ou=A,o=Acme", "zed") +
+                       UserEntry("cn=amy,ou=A,o=Acme", "amy") +
+                       UserEntry("cn=Max,ou=A,o=Acme", "Max")));
+    Open();
+    Browse({"Acme"});
+    ClickEntry("A");
+    TLines barTexts;
+    desktop.onProcessMessages = [&] {
+        std::string text = form->StatusBar1->SimpleText();
+        if (barTexts.empty() || barTexts.back() != text) {
+            barTexts.push_back(text);
+        }
+    };
+    ClickDelete();
+
+    EXPECT_EQ(Lines(form->ListBoxLeaf),
+              (TLines{"Deleted inetOrgPerson: amy.A.Acme", "Deleted inetOrgPerson: Max.A.Acme",
+                      "Deleted inetOrgPerson: zed.A.Acme"}));
+    EXPECT_NE(std::find(barTexts.begin(), barTexts.end(), "Deleting: inetOrgPerson: zed ..."),
+              barTexts.end());
+    EXPECT_NE(std::find(barTexts.begin(), barTexts.end(), "Deleting: inetOrgPerson: Max ..."),
+              barTexts.end());
+}
+
+TEST_F(DeleteTest, AbortChangesNothing) {
+    OpenAtA();
+    form->ListBoxLeaf->Items().Add("earlier line");
+    desktop.answers.push_back(TMsgAnswer::Abort);
+    ClickDelete();
+
+    EXPECT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(Lines(form->ListBoxLeaf), TLines{"earlier line"});
+    EXPECT_EQ(AcmeNow(), (TLines{"Admin", "A"}));
+}
+
+TEST_F(DeleteTest, ARefusedRemovalGivesErrorLinesUpTheChain) {
+    OpenAtA(R"({"remove": {"y.B.A.Acme": -302}})");
+    ClickDelete();
+
+    EXPECT_EQ(Lines(form->ListBoxLeaf),
+              (TLines{"Deleted inetOrgPerson: x.A.Acme", Error("inetOrgPerson: y", kErrNoAccess)}));
+    EXPECT_EQ(Lines(form->ListBoxCont),
+              (TLines{Error(".A.Acme", kErrContainerNotEmpty),
+                      Error("organizationalUnit: B", kErrContainerNotEmpty)}));
+    EXPECT_EQ(AcmeNow(), (TLines{"Admin", "A"}));
+    EXPECT_EQ(form->StatusBar1->SimpleText(), HomePageAddress);
+}
+
+TEST_F(DeleteTest, DeletingAgainAsksClearsTheLogsAndReportsTheMissingContainer) {
+    OpenAtA();
+    ClickDelete();
+    ClickDelete();
+
+    EXPECT_EQ(desktop.messages.size(), 2u);
+    EXPECT_EQ(Lines(form->ListBoxLeaf), TLines{});
+    EXPECT_EQ(Lines(form->ListBoxCont), TLines{Error(".A.Acme", kErrNoSuchEntry)});
+}
+
+TEST_F(DeleteTest, AParentOfferedWithoutItsDotIsDeletedUnderItsFullName) {
+    WriteAcme(AcmeLdif(OuEntry("ou=Sales,o=Acme", "Sales") +
+                       UserEntry("cn=jsmith,ou=Sales,o=Acme", "jsmith")));
+    Open();
+    Browse({"Acme", "Sales"});
+    ClickEntry("[ .. ]");
+    ClickDelete();
+
+    EXPECT_EQ(desktop.messages.at(0).text,
+              "Are you sure that you want to delete the whole container \"Acme\" ?");
+    EXPECT_EQ(Lines(form->ListBoxLeaf), (TLines{"Deleted inetOrgPerson: Admin.Acme",
+                                                "Deleted inetOrgPerson: jsmith.Sales.Acme"}));
+    EXPECT_EQ(Lines(form->ListBoxCont), TLines{"Deleted organizationalUnit: Sales.Acme"});
+}
+
+TEST_F(DeleteTest, AnEmptyContainerLeavesBothLogsEmpty) {
+    WriteAcme(AcmeLdif(OuEntry("ou=Empty,o=Acme", "Empty")));
+    Open();
+    Browse({"Acme"});
+    ClickEntry("Empty");
+    ClickDelete();
+
+    EXPECT_EQ(Lines(form->ListBoxLeaf), TLines{});
+    EXPECT_EQ(Lines(form->ListBoxCont), TLines{});
+    EXPECT_EQ(AcmeNow(), TLines{"Admin"});
+}
+
+TEST_F(DeleteTest, WhileDeletingNothingCanChangeTheContextOrStartAgain) {
+    OpenAtA();
+    form->EditCurrentContainer->setEnabled(false);  // as it was before: given back disabled
+    std::vector<bool> enabledDuring;
+    desktop.onProcessMessages = [&] {
+        if (!enabledDuring.empty()) {
+            return;
+        }
+        for (QWidget* control : {static_cast<QWidget*>(form->ComboBoxTrees),
+                                 static_cast<QWidget*>(form->ListBoxContainers),
+                                 static_cast<QWidget*>(form->EditCurrentContainer),
+                                 static_cast<QWidget*>(form->BitBtnDelete)}) {
+            enabledDuring.push_back(control->isEnabled());
+        }
+        ClickDelete();
+        DoubleClickEntry("[ .. ]");
+    };
+    ClickDelete();
+
+    EXPECT_EQ(enabledDuring, (std::vector<bool>{false, false, false, false}));
+    EXPECT_EQ(desktop.messages.size(), 1u);  // no second confirmation
+    EXPECT_EQ(Text("EditCurrentContainer"), ".Acme");
+    EXPECT_EQ(Lines(form->ListBoxLeaf).size(), 2u);
+    EXPECT_TRUE(form->ComboBoxTrees->isEnabled());
+    EXPECT_TRUE(form->ListBoxContainers->isEnabled());
+    EXPECT_FALSE(form->EditCurrentContainer->isEnabled());
+    EXPECT_TRUE(form->BitBtnDelete->isEnabled());
+}
+
+TEST_F(DeleteTest, ClosingDuringADeletionWaitsForItsEnd) {
+    OpenAtA();
+    bool closedAtOnce = true;
+    int contextsDuring = 0;
+    desktop.onProcessMessages = [&] {
+        if (form->isVisible() && closedAtOnce) {
+            closedAtOnce = form->close();
+            contextsDuring = ClientLiveContexts();
+        }
+    };
+    ClickDelete();
+
+    EXPECT_FALSE(closedAtOnce);
+    EXPECT_GE(contextsDuring, 2);  // the main context and the walk's own
+    EXPECT_EQ(Lines(form->ListBoxLeaf).size(), 2u);
+    EXPECT_EQ(Lines(form->ListBoxCont).size(), 1u);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(ClientLiveContexts(), 0);
+}
+
+TEST_F(DeleteTest, ClosingDuringAListingWaitsForItsEnd) {
+    OpenAtA();
+    bool closedAtOnce = true;
+    desktop.onProcessMessages = [&] {
+        if (form->isVisible() && closedAtOnce) {
+            closedAtOnce = form->close();
+        }
+    };
+    DoubleClickEntry("A");
+
+    EXPECT_FALSE(closedAtOnce);
+    EXPECT_EQ(Text("EditCurrentContainer"), ".A.Acme");
+    EXPECT_EQ(Lines(form->ListBoxContainers), (TLines{"[ .. ]", "B"}));
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(ClientLiveContexts(), 0);
+}
+
+TEST_F(DeleteTest, TheStatusBarOpensTheAddressOnlyWhileItShowsIt) {
+    OpenAtA();
+    ClickStatusBar();
+    ClickStatusBar();
+    ASSERT_EQ(desktop.shellCalls.size(), 2u);
+    EXPECT_EQ(desktop.shellCalls[0].file, HomePageAddress);
+    EXPECT_EQ(desktop.shellCalls[0].parameters, "");
+
+    desktop.shellCalls.clear();
+    desktop.onProcessMessages = [&] { ClickStatusBar(); };
+    ClickDelete();
+    EXPECT_TRUE(desktop.shellCalls.empty());
+
+    desktop.onProcessMessages = nullptr;
+    ClickStatusBar();
+    EXPECT_EQ(desktop.shellCalls.size(), 1u);
+}

@@ -1,0 +1,130 @@
+#include "MainFormTest.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest/QTest>
+
+#include "ClientState.h"
+#include "D_NW.h"
+#include "TStatusBar.h"
+
+namespace {
+
+// The application lives from before the first test to after the last one, and goes before
+// the program's static objects do.
+class TApplicationEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "treefell_gui_tests";
+        static char* argv[] = {name, nullptr};
+        application = std::make_unique<QApplication>(argc, argv);
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+    void TearDown() override { application.reset(); }
+
+    std::unique_ptr<QApplication> application;
+};
+
+::testing::Environment* const environment =
+    ::testing::AddGlobalTestEnvironment(new TApplicationEnvironment);
+
+}  // namespace
+
+void MainFormTest::SetUp() {
+    NWConnHandle = kNoConnection;
+}
+
+void MainFormTest::TearDown() {
+    form.reset();
+    ClientShutdown();
+    NWConnHandle = kNoConnection;
+}
+
+void MainFormTest::WriteAcme(const std::string& ldif, const std::string& treeFaults) {
+    station.AddFile("tree.ldif", ldif);
+    station.WriteWorkstation(
+        R"({"connections": [{"tree": "ACME", "user": "Admin.Acme", "primary": true}],)"
+        R"( "trees": {"ACME": {"ldif": "tree.ldif", "defaultContext": "Acme", "faults": )" +
+        treeFaults + "}}}");
+}
+
+void MainFormTest::Open() {
+    form = std::make_unique<TMainForm>();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+}
+
+std::vector<std::string> MainFormTest::Lines(TListBox* list) {
+    std::vector<std::string> lines;
+    for (int index = 0; index < list->ItemCount(); ++index) {
+        lines.push_back(list->ItemText(index));
+    }
+    return lines;
+}
+
+std::string MainFormTest::Text(const char* editOrLabel) {
+    if (auto* edit = form->findChild<QLineEdit*>(editOrLabel)) {
+        return edit->text().toStdString();
+    }
+    return Control<QLabel>(editOrLabel)->text().toStdString();
+}
+
+namespace {
+
+QPoint EntryCentre(TListBox* list, const std::string& entry) {
+    for (int index = 0; index < list->ItemCount(); ++index) {
+        if (list->ItemText(index) == entry) {
+            list->scrollTo(list->model()->index(index, 0));
+            return list->visualRect(list->model()->index(index, 0)).center();
+        }
+    }
+    ADD_FAILURE() << "no entry " << entry;
+    return {};
+}
+
+}  // namespace
+
+void MainFormTest::ClickEntry(const std::string& entry) {
+    form->PageControl1->setCurrentWidget(form->TabSheet2);
+    TListBox* list = form->ListBoxContainers;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, EntryCentre(list, entry));
+}
+
+void MainFormTest::DoubleClickEntry(const std::string& entry) {
+    form->PageControl1->setCurrentWidget(form->TabSheet2);
+    TListBox* list = form->ListBoxContainers;
+    QPoint centre = EntryCentre(list, entry);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
+}
+
+void MainFormTest::ClickDelete() {
+    form->PageControl1->setCurrentWidget(form->TabSheet3);
+    QTest::mouseClick(form->BitBtnDelete, Qt::LeftButton);
+}
+
+void MainFormTest::ClickStatusBar() {
+    QTest::mouseClick(form->StatusBar1, Qt::LeftButton, {}, form->StatusBar1->rect().center());
+}
+
+void MainFormTest::Browse(const std::vector<std::string>& entries) {
+    for (const std::string& entry : entries) {
+        DoubleClickEntry(entry);
+    }
+}
+
+std::string AcmeLdif(const std::string& entries) {
+    return "dn: o=Acme\nobjectClass: organization\no: Acme\n\n"
+           "dn: cn=Admin,o=Acme\nobjectClass: inetOrgPerson\ncn: Admin\nsn: Admin\n\n" +
+           entries;
+}
+
+std::string OuEntry(const std::string& dn, const std::string& ou) {
+    return "dn: " + dn + "\nobjectClass: organizationalUnit\nou: " + ou + "\n\n";
+}
+
+std::string UserEntry(const std::string& dn, const std::string& cn) {
+    return "dn: " + dn + "\nobjectClass: inetOrgPerson\ncn: " + cn + "\nsn: " + cn + "\n\n";
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The fixture of the window tests: a recording desktop, a workstation made for the test,
+// and the real main window on it, driven through its controls.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TListBox.h"
+#include "TMainForm.h"
+#include "TTestDesktop.h"
+#include "TWorkstationFixture.h"
+
+class MainFormTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // One primary connection to tree ACME holding `ldif`; `treeFaults` is the JSON object
+    // of the tree's faults.
+    void WriteAcme(const std::string& ldif = kLdifAcmeAxBy, const std::string& treeFaults = "{}");
+    // Creates and shows the window.
+    void Open();
+
+    template <typename TControl>
+    TControl* Control(const char* name) {
+        auto* control = form->findChild<TControl*>(name);
+        EXPECT_NE(control, nullptr) << name;
+        return control;
+    }
+
+    static std::vector<std::string> Lines(TListBox* list);
+    std::string Text(const char* editOrLabel);
+
+    // The user's actions, through the mouse where the control takes it.
+    void ClickEntry(const std::string& entry);
+    void DoubleClickEntry(const std::string& entry);
+    void ClickDelete();
+    void ClickStatusBar();
+    // Double-clicks through the containers from "[Root]", one entry after the other.
+    void Browse(const std::vector<std::string>& entries);
+
+    TTestDesktop desktop;
+    TWorkstationFixture station;
+    std::unique_ptr<TMainForm> form;
+};
+
+// An LDIF of o=Acme (with its Admin user) followed by the given entries' text.
+std::string AcmeLdif(const std::string& entries);
+std::string OuEntry(const std::string& dn, const std::string& ou);
+std::string UserEntry(const std::string& dn, const std::string& cn);
