@@ -101,12 +101,10 @@ TEST_F(ClientBatchesTest, NestedListingsKeepTheirOwnPositions) {
             TObjectInfo info{};
             ASSERT_EQ(ClientNextObject(context, outer, name, &attributes, &info), 0);
             if ((info.flags & kObjectIsContainer) != 0) {
-                containers.push_back(name);
+                const std::string& child = containers.emplace_back(name);
                 // A whole listing of another container between two reads of this one.
-                auto inner = ListNames("." + std::string(name) + ".Acme");
-                EXPECT_EQ(inner.size(), std::string(name) == "Big"    ? 250u
-                                        : std::string(name) == "Sub7" ? 1u
-                                                                      : 0u);
+                auto inner = ListNames(std::string(".").append(child).append(".Acme"));
+                EXPECT_EQ(inner.size(), child == "Big" ? 250u : child == "Sub7" ? 1u : 0u);
             }
         }
     } while (iteration != kNoIteration);

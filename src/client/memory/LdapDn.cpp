@@ -89,7 +89,12 @@ TDottedName DnToDottedName(const std::string& dn, std::string& problem) {
         problem = "the DN is empty";
         return name;
     }
-    for (int i = 0; parsed[i] != nullptr && problem.empty(); ++i) {
+    size_t count = 0;
+    while (parsed[count] != nullptr) {
+        ++count;
+    }
+    name.reserve(count);
+    for (size_t i = 0; i < count && problem.empty(); ++i) {
         LDAPRDN rdn = parsed[i];
         if (rdn[0] == nullptr || rdn[1] != nullptr) {
             problem = "multi-valued RDNs are not supported: \"" + dn + "\"";

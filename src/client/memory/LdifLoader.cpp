@@ -54,18 +54,38 @@ TLdifEntry ReadEntry(const std::vector<TLdifLine>& lines, bool firstRecord) {
     return entry;
 }
 
-std::string AddEntry(const TLdifEntry& entry, TMemoryTree& tree) {
+bool SameRdns(const TDottedName& a, const TDottedName& b, size_t skipA) {
+    if (a.size() - skipA != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < b.size(); ++i) {
+        if (a[i + skipA].value != b[i].value || a[i + skipA].type != b[i].type) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Entries usually follow their siblings, so the parent of the previous entry is tried first.
+struct TParentCache {
+    TDottedName name;
+    TMemoryEntry* entry = nullptr;
+};
+
+std::string AddEntry(const TLdifEntry& entry, TMemoryTree& tree, TParentCache& cache) {
     std::string problem;
     TDottedName name = DnToDottedName(entry.dn, problem);
     if (!problem.empty()) {
         return problem;
     }
-    TDottedName parentName(name.begin() + 1, name.end());
-    TMemoryEntry* parent = nullptr;
-    if (tree.Find(parentName, parent) != 0) {
-        return "the parent of \"" + entry.dn + "\" is not an earlier entry";
+    if (cache.entry == nullptr || !SameRdns(name, cache.name, 1)) {
+        cache.name.assign(name.begin() + 1, name.end());
+        if (tree.Find(cache.name, cache.entry) != 0) {
+            cache.entry = nullptr;
+            return "the parent of \"" + entry.dn + "\" is not an earlier entry";
+        }
     }
-    if (tree.Add(parent, name[0].type, name[0].value, entry.baseClass) == nullptr) {
+    if (tree.Add(cache.entry, name[0].type, name[0].value, entry.baseClass) == nullptr) {
         return "the entry \"" + entry.dn + "\" is already there";
     }
     return problem;
@@ -86,12 +106,13 @@ TNWCode LoadLdif(const std::string& path, TMemoryTree& tree) {
     std::vector<TLdifLine> lines;
     std::string problem;
     bool firstRecord = true;
+    TParentCache parents;
     while (reader.Next(lines, problem)) {
         if (problem.empty()) {
             TLdifEntry entry = ReadEntry(lines, firstRecord);
             problem = entry.problem;
             if (problem.empty() && !entry.dn.empty()) {
-                problem = AddEntry(entry, tree);
+                problem = AddEntry(entry, tree, parents);
             }
         }
         if (!problem.empty()) {
