@@ -106,7 +106,3 @@ std::string LowerAscii(std::string text) {
     }
     return text;
 }
-
-bool SameRdnValue(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && LowerAscii(a) == LowerAscii(b);
-}

@@ -27,4 +27,3 @@ std::string FormatRdn(const TRdn& rdn, bool typeless);
 std::string FormatDottedName(const TDottedName& name, bool typeless);
 
 std::string LowerAscii(std::string text);
-bool SameRdnValue(const std::string& a, const std::string& b);  // ignoring ASCII case

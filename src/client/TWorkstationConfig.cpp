@@ -193,7 +193,8 @@ bool ReadWorkstation(const std::string& path, TWorkstationConfig& config) {
     text << in.rdbuf();
     try {
         json root = json::parse(text.str());
-        ReadShape(root, std::filesystem::absolute(path).parent_path(), config);
+        std::error_code error;
+        ReadShape(root, std::filesystem::absolute(path, error).parent_path(), config);
         return true;
     } catch (const json::exception& error) {
         std::cerr << path << ": " << error.what() << std::endl;

@@ -17,7 +17,6 @@ public:
 
     // Reads the LDIF file and replays its journal; problems are reported on standard error.
     TNWCode Load();
-    size_t Count() const { return tree.Count(); }
 
     TNWCode Find(const TDottedName& name, TDottedName& canonical, bool& container) override;
     TNWCode ListChildren(const TDottedName& container, TIterationHandle position,

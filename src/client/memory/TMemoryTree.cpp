@@ -23,8 +23,6 @@ int FindChild(TMemoryEntry* parent, const TRdn& rdn, TMemoryEntry*& found) {
     return matches;
 }
 
-}  // namespace
-
 bool IsContainerClass(const std::string& baseClass) {
     static const std::array<std::string, 6> kContainerClasses = {
         "organization", "organizationalunit", "domain", "country", "locality", "container"};
@@ -32,6 +30,8 @@ bool IsContainerClass(const std::string& baseClass) {
     return std::find(kContainerClasses.begin(), kContainerClasses.end(), lower) !=
            kContainerClasses.end();
 }
+
+}  // namespace
 
 TMemoryTree::TMemoryTree() {
     root.containerClass = true;
@@ -70,7 +70,6 @@ TMemoryEntry* TMemoryTree::Add(TMemoryEntry* parent, const std::string& type,
     TMemoryEntry* added = entry.get();
     children.byValue.emplace(LowerAscii(value), added);
     children.byPosition.emplace_hint(children.byPosition.end(), added->position, std::move(entry));
-    ++count;
     return added;
 }
 
@@ -84,7 +83,6 @@ void TMemoryTree::Remove(TMemoryEntry* entry) {
         }
     }
     siblings.byPosition.erase(entry->position);
-    --count;
 }
 
 TDottedName TMemoryTree::NameOf(const TMemoryEntry* entry) const {

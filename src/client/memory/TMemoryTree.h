@@ -47,12 +47,8 @@ public:
     // The entry must hold no children.
     void Remove(TMemoryEntry* entry);
     TDottedName NameOf(const TMemoryEntry* entry) const;
-    size_t Count() const { return count; }
 
 private:
     TMemoryEntry root;
     std::unordered_set<std::string> sharedTexts;  // types and class names, stored once
-    size_t count = 0;
 };
-
-bool IsContainerClass(const std::string& baseClass);
