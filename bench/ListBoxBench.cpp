@@ -7,12 +7,19 @@
 #include <QElapsedTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <random>
 #include <string>
 
 #include "TListBox.h"
 
 namespace {
+
+double CpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
+}
 
 std::string LogLine(std::mt19937& random) {
     return "Deleted User: u" + std::to_string(random() % 1000000) + ".Branch" +
@@ -37,6 +44,7 @@ int main(int argc, char** argv) {
     QElapsedTimer total;
     QElapsedTimer slice;
     total.start();
+    double cpuStart = CpuSeconds();
     slice.start();
     int turns = 0;
     for (int i = 0; i < count; ++i) {
@@ -49,15 +57,16 @@ int main(int argc, char** argv) {
     }
     QApplication::processEvents();
     double seconds = total.nsecsElapsed() / 1e9;
+    double cpuSeconds = CpuSeconds() - cpuStart;
 
     bool ordered = true;
     for (int i = 1; i < box.ItemCount(); ++i) {
         ordered = ordered && CompareTextAscii(box.ItemText(i - 1), box.ItemText(i)) <= 0;
     }
     std::printf(
-        "list box: %d sorted lines, events every %lld ms: %.3f s (%.2f us a line, "
-        "%d event turns), %s\n",
-        box.ItemCount(), static_cast<long long>(sliceMs), seconds, seconds * 1e6 / count, turns,
-        ordered ? "in order" : "OUT OF ORDER");
+        "list box: %d sorted lines, events every %lld ms: %.3f s wall, %.3f s CPU (%.2f us CPU "
+        "a line, %d event turns), %s\n",
+        box.ItemCount(), static_cast<long long>(sliceMs), seconds, cpuSeconds,
+        cpuSeconds * 1e6 / count, turns, ordered ? "in order" : "OUT OF ORDER");
     return ordered && box.ItemCount() == count ? 0 : 1;
 }

@@ -18,11 +18,13 @@ void TListBox::InsertItem(int index, const std::string& text, intptr_t object) {
 }
 
 int TListBox::ItemIndex() const {
+    lines->Publish();
     QModelIndexList selected = selectionModel()->selectedIndexes();
     return selected.isEmpty() ? -1 : selected.first().row();
 }
 
 void TListBox::SetItemIndex(int index) {
+    lines->Publish();
     if (index < 0 || index >= lines->Count()) {
         selectionModel()->clear();
         return;

@@ -1,30 +1,20 @@
 #include "TListBoxLines.h"
 
-#include <algorithm>
-#include <vector>
+#include <utility>
 
+// Each node counts its left subtree, so the way down reads no node off the path.
 struct TListBoxLines::TNode {
-    TLine line;
-    uint32_t priority;
-    int size = 1;
+    TNode(TListBoxLine&& line, uint32_t priority)
+        : key(line.text), priority(priority), line(std::move(line)) {}
+
+    TLineKey key;
     TNode* left = nullptr;
     TNode* right = nullptr;
+    int size = 1;
+    int leftSize = 0;
+    uint32_t priority;
+    TListBoxLine line;
 };
-
-int CompareTextAscii(const std::string& a, const std::string& b) {
-    auto fold = [](char c) {
-        auto byte = static_cast<unsigned char>(c);
-        return byte >= 'a' && byte <= 'z' ? byte - ('a' - 'A') : byte;
-    };
-    size_t common = std::min(a.size(), b.size());
-    for (size_t i = 0; i < common; ++i) {
-        int difference = fold(a[i]) - fold(b[i]);
-        if (difference != 0) {
-            return difference;
-        }
-    }
-    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
-}
 
 TListBoxLines::~TListBoxLines() {
     Clear();
@@ -34,36 +24,44 @@ int TListBoxLines::Size(const TNode* node) {
     return node != nullptr ? node->size : 0;
 }
 
-void TListBoxLines::Update(TNode* node) {
-    node->size = 1 + Size(node->left) + Size(node->right);
-}
-
 void TListBoxLines::Split(TNode* tree, int count, TNode*& first, TNode*& rest) {
     if (tree == nullptr) {
         first = rest = nullptr;
-    } else if (Size(tree->left) < count) {
-        Split(tree->right, count - Size(tree->left) - 1, tree->right, rest);
+        return;
+    }
+    int rightSize = tree->size - 1 - tree->leftSize;
+    if (tree->leftSize < count) {
+        Split(tree->right, count - tree->leftSize - 1, tree->right, rest);
         first = tree;
-        Update(first);
+        tree->size = 1 + tree->leftSize + Size(tree->right);
     } else {
         Split(tree->left, count, first, tree->left);
         rest = tree;
-        Update(rest);
+        tree->leftSize = Size(tree->left);
+        tree->size = 1 + tree->leftSize + rightSize;
     }
 }
 
-TListBoxLines::TNode* TListBoxLines::Merge(TNode* first, TNode* rest) {
-    if (first == nullptr || rest == nullptr) {
-        return first != nullptr ? first : rest;
+// Goes down to where the new node's priority puts it, counting it in every node passed,
+// and splits only the subtree there.
+TListBoxLines::TNode* TListBoxLines::Insert(TNode* tree, int index, TNode* node) {
+    if (tree == nullptr) {
+        return node;
     }
-    if (first->priority > rest->priority) {
-        first->right = Merge(first->right, rest);
-        Update(first);
-        return first;
+    if (node->priority > tree->priority) {
+        Split(tree, index, node->left, node->right);
+        node->leftSize = Size(node->left);
+        node->size = 1 + node->leftSize + Size(node->right);
+        return node;
     }
-    rest->left = Merge(first, rest->left);
-    Update(rest);
-    return rest;
+    ++tree->size;
+    if (index <= tree->leftSize) {
+        ++tree->leftSize;
+        tree->left = Insert(tree->left, index, node);
+    } else {
+        tree->right = Insert(tree->right, index - tree->leftSize - 1, node);
+    }
+    return tree;
 }
 
 // Priorities from a splitmix generator: the tree's expected depth stays logarithmic
@@ -88,105 +86,53 @@ void TListBoxLines::InOrder(TVisit visit) const {
         node = pending.back();
         pending.pop_back();
         TNode* next = node->right;
-        if (!visit(node)) {
-            return;
-        }
+        visit(node);
         node = next;
     }
+}
+
+std::vector<TListBoxLines::TNode*> TListBoxLines::Nodes() const {
+    std::vector<TNode*> nodes;
+    nodes.reserve(Count());
+    InOrder([&](TNode* node) { nodes.push_back(node); });
+    return nodes;
 }
 
 int TListBoxLines::Count() const {
     return Size(root);
 }
 
-const TListBoxLines::TLine& TListBoxLines::At(int index) const {
-    const TNode* node = root;
-    while (true) {
-        int leftSize = Size(node->left);
-        if (index < leftSize) {
-            node = node->left;
-        } else if (index == leftSize) {
-            return node->line;
-        } else {
-            index -= leftSize + 1;
-            node = node->right;
-        }
-    }
-}
-
-void TListBoxLines::InsertAt(int index, const std::string& text, intptr_t object) {
-    auto* node = new TNode{{text, object}, NextPriority()};
-    TNode* first = nullptr;
-    TNode* rest = nullptr;
-    Split(root, index, first, rest);
-    root = Merge(Merge(first, node), rest);
+void TListBoxLines::InsertAt(int index, TListBoxLine line) {
+    root = Insert(root, index, new TNode(std::move(line), NextPriority()));
 }
 
 int TListBoxLines::UpperBound(const std::string& text) const {
+    TLineKey key(text);
     int index = 0;
     for (const TNode* node = root; node != nullptr;) {
-        if (CompareTextAscii(text, node->line.text) < 0) {
+        if (CompareLines(key, text, node->key, node->line.text) < 0) {
             node = node->left;
         } else {
-            index += Size(node->left) + 1;
+            index += node->leftSize + 1;
             node = node->right;
         }
     }
     return index;
 }
 
-int TListBoxLines::LowerBound(const std::string& text) const {
-    int index = 0;
-    for (const TNode* node = root; node != nullptr;) {
-        if (CompareTextAscii(node->line.text, text) < 0) {
-            index += Size(node->left) + 1;
-            node = node->right;
-        } else {
-            node = node->left;
-        }
+std::vector<TListBoxLine> TListBoxLines::TakeAll() {
+    std::vector<TListBoxLine> taken;
+    taken.reserve(Count());
+    for (TNode* node : Nodes()) {
+        taken.push_back(std::move(node->line));
+        delete node;
     }
-    return index;
-}
-
-int TListBoxLines::Find(const std::string& text) const {
-    int index = 0;
-    int found = -1;
-    InOrder([&](const TNode* node) {
-        if (CompareTextAscii(node->line.text, text) == 0) {
-            found = index;
-            return false;
-        }
-        ++index;
-        return true;
-    });
-    return found;
-}
-
-void TListBoxLines::SortAll() {
-    std::vector<TNode*> nodes;
-    nodes.reserve(Count());
-    InOrder([&](TNode* node) {
-        nodes.push_back(node);
-        return true;
-    });
-    std::stable_sort(nodes.begin(), nodes.end(), [](const TNode* a, const TNode* b) {
-        return CompareTextAscii(a->line.text, b->line.text) < 0;
-    });
     root = nullptr;
-    for (TNode* node : nodes) {
-        node->left = node->right = nullptr;
-        node->size = 1;
-        root = Merge(root, node);
-    }
+    return taken;
 }
 
 void TListBoxLines::Clear() {
-    std::vector<TNode*> nodes;
-    InOrder([&](TNode* node) {
-        nodes.push_back(node);
-        return true;
-    });
-    for (TNode* node : nodes) {
+    for (TNode* node : Nodes()) {
         delete node;
     }
     root = nullptr;

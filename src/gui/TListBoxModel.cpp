@@ -1,9 +1,24 @@
 #include "TListBoxModel.h"
 
 #include <QSize>
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
 
-TListBoxModel::TListBoxModel(QObject* parent) : QAbstractListModel(parent) {}
+namespace {
+
+// A shown list lays out all its rows after a change, so a longer list waits longer between
+// publications: the layouts stay a small share of the work, and the view still follows the
+// lines several times a second.
+constexpr int kRowsPerMsOfDelay = 500;
+constexpr int kLongestDelayMs = 500;
+
+}  // namespace
+
+TListBoxModel::TListBoxModel(QObject* parent) : QAbstractListModel(parent) {
+    publishTimer.setSingleShot(true);
+    connect(&publishTimer, &QTimer::timeout, this, &TListBoxModel::Publish);
+}
 
 int TListBoxModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : lines.Count();
@@ -23,27 +38,90 @@ QVariant TListBoxModel::data(const QModelIndex& index, int role) const {
     }
 }
 
+void TListBoxModel::Publish() {
+    publishTimer.stop();
+    if (arrivals.Count() == 0) {
+        return;
+    }
+    std::vector<TListBoxLine> waiting = arrivals.TakeAll();
+    if (sorted) {
+        PublishInOrder(std::move(waiting));
+        return;
+    }
+    int first = lines.Count();
+    beginInsertRows(QModelIndex(), first, first + static_cast<int>(waiting.size()) - 1);
+    lines.Append(std::move(waiting));
+    endInsertRows();
+}
+
+// The waiting lines land all over the list, so the view is told once that the rows
+// changed, and every index it keeps (the selection, the current line) moves down by the
+// lines that landed before it.
+void TListBoxModel::PublishInOrder(std::vector<TListBoxLine>&& waiting) {
+    emit layoutAboutToBeChanged();
+    std::vector<int> landings;
+    landings.reserve(waiting.size());
+    for (const TListBoxLine& line : waiting) {
+        landings.push_back(line.shownBefore);
+    }
+    QModelIndexList kept = persistentIndexList();
+    QModelIndexList moved;
+    for (const QModelIndex& index : kept) {
+        auto before = std::upper_bound(landings.begin(), landings.end(), index.row());
+        moved.append(createIndex(index.row() + static_cast<int>(before - landings.begin()), 0));
+    }
+    lines.MergeInOrder(std::move(waiting));
+    changePersistentIndexList(kept, moved);
+    emit layoutChanged();
+}
+
+// Reading by index sees every line, so the view is told first and its rows and the
+// selection agree with the indexes handed out.
+void TListBoxModel::PublishNow() const {
+    const_cast<TListBoxModel*>(this)->Publish();
+}
+
+void TListBoxModel::SchedulePublish() {
+    if (!publishTimer.isActive()) {
+        publishTimer.start(std::min(lines.Count() / kRowsPerMsOfDelay, kLongestDelayMs));
+    }
+}
+
 void TListBoxModel::CheckIndex(int index) const {
-    if (index < 0 || index >= lines.Count()) {
+    if (index < 0 || index >= Count()) {
         throw std::out_of_range("list box index out of range");
     }
 }
 
 std::string TListBoxModel::Get(int index) const {
     CheckIndex(index);
+    PublishNow();
     return lines.At(index).text;
 }
 
 intptr_t TListBoxModel::Object(int index) const {
     CheckIndex(index);
+    PublishNow();
     return lines.At(index).object;
 }
 
 int TListBoxModel::AddObject(const std::string& text, intptr_t object) {
-    return Insert(lines.Count(), text, object);
+    int index;
+    if (sorted) {
+        int among = arrivals.UpperBound(text);
+        int shownBefore = lines.UpperBound(text);
+        index = shownBefore + among;
+        arrivals.InsertAt(among, {text, object, shownBefore});
+    } else {
+        index = Count();
+        arrivals.InsertAt(arrivals.Count(), {text, object});
+    }
+    SchedulePublish();
+    return index;
 }
 
 int TListBoxModel::IndexOf(const std::string& text) const {
+    PublishNow();
     if (!sorted) {
         return lines.Find(text);
     }
@@ -53,19 +131,23 @@ int TListBoxModel::IndexOf(const std::string& text) const {
 }
 
 void TListBoxModel::Clear() {
+    publishTimer.stop();
     beginResetModel();
     lines.Clear();
+    arrivals.Clear();
     endResetModel();
 }
 
 int TListBoxModel::Insert(int index, const std::string& text, intptr_t object) {
     if (sorted) {
-        index = lines.UpperBound(text);
-    } else if (index < 0 || index > lines.Count()) {
+        return AddObject(text, object);
+    }
+    if (index < 0 || index > Count()) {
         throw std::out_of_range("list box index out of range");
     }
+    Publish();
     beginInsertRows(QModelIndex(), index, index);
-    lines.InsertAt(index, text, object);
+    lines.InsertAt(index, {text, object});
     endInsertRows();
     return index;
 }
@@ -74,6 +156,7 @@ void TListBoxModel::SetSorted(bool value) {
     if (value == sorted) {
         return;
     }
+    Publish();
     sorted = value;
     if (sorted) {
         beginResetModel();

@@ -1,11 +1,14 @@
 #pragma once
-// The lines of one list box as the view's model and as the program's string list: each
-// added line is told to the view as one inserted row, so the view lays itself out once
-// per turn of the event loop however many lines arrived meanwhile.
+// The lines of one list box as the view's model and as the program's string list. Lines
+// added one by one wait in a small list of arrivals and are told to the view together
+// when the event loop next runs, so a shown list costs the view one layout per batch
+// rather than one per line, and a long list is laid out less often the longer it grows.
 
 #include <QAbstractListModel>
+#include <QTimer>
 
 #include "TListBoxLines.h"
+#include "TListBoxRows.h"
 #include "TStringList.h"
 
 class TListBoxModel : public QAbstractListModel, public TStrings {
@@ -14,11 +17,13 @@ class TListBoxModel : public QAbstractListModel, public TStrings {
 public:
     explicit TListBoxModel(QObject* parent = nullptr);
 
+    // What the view has been told of.
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
-    // Out-of-range indexes throw std::out_of_range, as in the plain string list.
-    int Count() const override { return lines.Count(); }
+    // Every line, those waiting included. Out-of-range indexes throw std::out_of_range, as
+    // in the plain string list.
+    int Count() const override { return lines.Count() + arrivals.Count(); }
     std::string Get(int index) const override;
     intptr_t Object(int index) const override;
     int AddObject(const std::string& text, intptr_t object) override;
@@ -33,11 +38,19 @@ public:
     void SetSorted(bool value);
     bool Sorted() const { return sorted; }
 
+    // Tells the view of the lines waiting; afterwards its rows are every line.
+    void Publish();
+
     static constexpr int kItemHeight = 15;
 
 private:
     void CheckIndex(int index) const;
+    void PublishNow() const;
+    void SchedulePublish();
+    void PublishInOrder(std::vector<TListBoxLine>&& waiting);
 
-    TListBoxLines lines;
+    TListBoxRows lines;      // what the view knows
+    TListBoxLines arrivals;  // in the order they will take among the lines
     bool sorted = false;
+    QTimer publishTimer;
 };

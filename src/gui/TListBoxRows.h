@@ -1,0 +1,34 @@
+#pragma once
+// The lines a list box shows, in one array with their keys beside them: a line is found by
+// position at once and a text's place in order by a binary search over the keys. Lines
+// that arrive are merged in together, in one pass over the array.
+
+#include <string>
+#include <vector>
+
+#include "TListBoxText.h"
+
+class TListBoxRows {
+public:
+    int Count() const { return static_cast<int>(lines.size()); }
+    // index must lie in 0..Count()-1.
+    const TListBoxLine& At(int index) const { return lines[index]; }
+    // index must lie in 0..Count(); moves the lines after it.
+    void InsertAt(int index, TListBoxLine line);
+    void Append(std::vector<TListBoxLine>&& more);
+    // Merges lines that are in order, each knowing how many of these lines precede it; each
+    // goes after the lines ordered before or equal to it.
+    void MergeInOrder(std::vector<TListBoxLine>&& more);
+    // Index of the first line not ordered before text, or after it (Count() when none).
+    int LowerBound(const std::string& text) const;
+    int UpperBound(const std::string& text) const;
+    // Index of the first line equal to text ignoring ASCII case, or -1; a linear search.
+    int Find(const std::string& text) const;
+    // Puts every line in order; lines that compare equal keep their order.
+    void SortAll();
+    void Clear();
+
+private:
+    std::vector<TListBoxLine> lines;
+    std::vector<TLineKey> keys;  // keys[i] is the key of lines[i]
+};
