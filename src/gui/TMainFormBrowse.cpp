@@ -7,6 +7,7 @@
 
 #include "D_NW.h"
 #include "D_Util.h"
+#include "TControlLock.h"
 #include "TListBox.h"
 #include "TMainForm.h"
 
@@ -40,12 +41,17 @@ void TMainForm::GetContainerInfo() {
     DSWhoAmI(NWContext, user);
     EditMyName->setText(QString::fromStdString(user));
 
-    ListBoxContainers->Clear();
-    ListBoxObjects->Clear();
-    ListBoxContainers->SetSorted(true);
-    DSListObjects(NWContext, EditCurrentContainer->text().toStdString(),
-                  &ListBoxContainers->Items(), &ListBoxObjects->Items(), "", true);
-    ListBoxContainers->SetSorted(false);
+    {
+        // A tree change, a move or a deletion started while the listing runs would make it
+        // fill the fresh lists with the old container's entries.
+        TControlLock lock({ComboBoxTrees, ListBoxContainers, EditCurrentContainer, BitBtnDelete});
+        ListBoxContainers->Clear();
+        ListBoxObjects->Clear();
+        ListBoxContainers->SetSorted(true);
+        DSListObjects(NWContext, EditCurrentContainer->text().toStdString(),
+                      &ListBoxContainers->Items(), &ListBoxObjects->Items(), "", true);
+        ListBoxContainers->SetSorted(false);
+    }
 
     std::string current = EditCurrentContainer->text().toStdString();
     if (current != kRoot) {

@@ -4,41 +4,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <cstring>
-#include <initializer_list>
-#include <utility>
-#include <vector>
 
 #include "D_NW.h"
 #include "D_Util.h"
+#include "TControlLock.h"
 #include "TDeleteTarget.h"
 #include "TListBox.h"
 #include "TMainForm.h"
 #include "TStatusBar.h"
 
 namespace {
-
-// Keeps controls disabled for its lifetime and then gives each back the enabled setting
-// it had: while a deletion runs nothing may change the main context's tree or container
-// (each walk level duplicates it) or start a second deletion.
-class TControlLock {
-public:
-    explicit TControlLock(std::initializer_list<QWidget*> controls) {
-        for (QWidget* control : controls) {
-            saved.emplace_back(control, !control->testAttribute(Qt::WA_ForceDisabled));
-            control->setEnabled(false);
-        }
-    }
-    ~TControlLock() {
-        for (auto& [control, enabled] : saved) {
-            control->setEnabled(enabled);
-        }
-    }
-    TControlLock(const TControlLock&) = delete;
-    TControlLock& operator=(const TControlLock&) = delete;
-
-private:
-    std::vector<std::pair<QWidget*, bool>> saved;
-};
 
 std::string ErrorLine(const std::string& what, TNWCode code) {
     return "Error deleting " + what + " (" + NWErrorText(code) + ")";
@@ -74,6 +49,7 @@ void TMainForm::BitBtnDeleteClick() {
         return;
     }
     std::string fullName = DSAddLeadingDot(SelectedContainer);
+    // Each walk level duplicates the main context: nothing may change it meanwhile.
     TControlLock lock({ComboBoxTrees, ListBoxContainers, EditCurrentContainer, BitBtnDelete});
     TCursorShape savedCursor;
     SaveCursorHourglass(savedCursor);

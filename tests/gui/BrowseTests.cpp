@@ -124,3 +124,36 @@ TEST_F(MainFormTest, ChoosingTheCurrentTreeAgainReturnsToRoot) {
     EXPECT_EQ(form->SelectedContainer, "[Root]");
     EXPECT_TRUE(desktop.messages.empty());
 }
+
+TEST_F(MainFormTest, WhileAListingRunsNothingCanMoveChangeTreeOrDelete) {
+    WriteAcme();
+    Open();
+    Browse({"Acme"});
+    std::vector<bool> enabledDuring;
+    desktop.onProcessMessages = [&] {
+        if (!enabledDuring.empty()) {
+            return;
+        }
+        for (QWidget* control : {static_cast<QWidget*>(form->ComboBoxTrees),
+                                 static_cast<QWidget*>(form->ListBoxContainers),
+                                 static_cast<QWidget*>(form->EditCurrentContainer),
+                                 static_cast<QWidget*>(form->BitBtnDelete)}) {
+            enabledDuring.push_back(control->isEnabled());
+        }
+        QTest::mouseDClick(form->ListBoxContainers->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::keyClicks(form->EditCurrentContainer, "typed");
+        ClickDelete();
+    };
+    DoubleClickEntry("A");
+    desktop.onProcessMessages = nullptr;
+
+    EXPECT_EQ(enabledDuring, (std::vector<bool>{false, false, false, false}));
+    EXPECT_TRUE(desktop.messages.empty());  // no deletion was asked for
+    EXPECT_EQ(Text("EditCurrentContainer"), ".A.Acme");
+    EXPECT_EQ(Lines(form->ListBoxContainers), (TLines{"[ .. ]", "B"}));
+    EXPECT_EQ(Lines(form->ListBoxObjects), (TLines{"inetOrgPerson: x", "organizationalUnit: B"}));
+    EXPECT_TRUE(form->ComboBoxTrees->isEnabled());
+    EXPECT_TRUE(form->ListBoxContainers->isEnabled());
+    EXPECT_TRUE(form->EditCurrentContainer->isEnabled());
+    EXPECT_TRUE(form->BitBtnDelete->isEnabled());
+}
