@@ -1,9 +1,11 @@
-// Times the deletion of a 100,000-object subtree twice on fresh copies of the same data:
-// with the directory layer's walk and no window, then through the main window shown
-// offscreen, and prints both times and their ratio.
-// Arguments: the number of objects in the subtree (100000).
+// Times the deletion of a 100,000-object subtree on fresh copies of the same data: with the
+// directory layer's walk and no window, and through the main window shown offscreen, in
+// turn for a few rounds, and prints each time, the best of each and their ratio. The best
+// of several rounds is what the code costs; the others include what else the machine ran.
+// Arguments: the number of objects in the subtree (100000) and of rounds (3).
 
 #include <QApplication>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,7 +28,7 @@ std::string MakeCopy(const std::filesystem::path& root, const std::string& name,
 }
 
 bool Report(const char* how, const TDeleteOutcome& outcome, const TBenchTreeCounts& counts) {
-    std::printf("%-22s %7.3f s wall, %7.3f s CPU  (%d leaf lines, %d container lines, %d errors)\n",
+    std::printf("%-24s %7.3f s wall, %7.3f s CPU  (%d leaf lines, %d container lines, %d errors)\n",
                 how, outcome.seconds, outcome.cpuSeconds, outcome.leafLines, outcome.containerLines,
                 outcome.errorLines);
     if (!outcome.problem.empty()) {
@@ -62,25 +64,41 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::filesystem::path root = pattern;
+    int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     TBenchTreeCounts counts;
-    std::string walkCopy = MakeCopy(root, "walk", shape, counts);
-    std::string windowCopy = MakeCopy(root, "window", shape, counts);
-    std::printf("subtree %s: %d objects (%d containers and %d leaves below it)\n",
-                kBenchSubtreeName, 1 + counts.containers + counts.leaves, counts.containers,
-                counts.leaves);
-
-    TDeleteOutcome walk = DeleteByWalk(walkCopy);
-    TDeleteOutcome window = DeleteThroughWindow(windowCopy);
-    bool walkComplete = Report("walk, no window:", walk, counts);
-    bool windowComplete = Report("window (offscreen):", window, counts);
+    TDeleteOutcome bestWalk;
+    TDeleteOutcome bestWindow;
+    bool complete = true;
+    for (int round = 1; round <= rounds && complete; ++round) {
+        std::string walkCopy = MakeCopy(root, "walk" + std::to_string(round), shape, counts);
+        std::string windowCopy = MakeCopy(root, "window" + std::to_string(round), shape, counts);
+        if (round == 1) {
+            std::printf("subtree %s: %d objects (%d containers and %d leaves below it)\n",
+                        kBenchSubtreeName, 1 + counts.containers + counts.leaves, counts.containers,
+                        counts.leaves);
+        }
+        TDeleteOutcome walk = DeleteByWalk(walkCopy);
+        TDeleteOutcome window = DeleteThroughWindow(windowCopy);
+        std::printf("round %d\n", round);
+        complete = Report("  walk, no window:", walk, counts) &&
+                   Report("  window (offscreen):", window, counts);
+        if (round == 1 || walk.seconds < bestWalk.seconds) {
+            bestWalk = walk;
+        }
+        if (round == 1 || window.seconds < bestWindow.seconds) {
+            bestWindow = window;
+        }
+    }
     std::error_code ignored;
     std::filesystem::remove_all(root, ignored);
-    if (!walkComplete || !windowComplete || walk.seconds <= 0 || walk.cpuSeconds <= 0) {
+    if (!complete || bestWalk.seconds <= 0 || bestWalk.cpuSeconds <= 0) {
         return 1;
     }
-    double ratio = window.seconds / walk.seconds;
-    double cpuRatio = window.cpuSeconds / walk.cpuSeconds;
-    std::printf("ratio window / walk: %.2f wall, %.2f CPU (target at most %.1f): %s\n", ratio,
-                cpuRatio, kTargetRatio, ratio <= kTargetRatio ? "met" : "NOT MET");
+    double ratio = bestWindow.seconds / bestWalk.seconds;
+    std::printf(
+        "best: walk %.3f s, window %.3f s; ratio window / walk %.2f (target at most %.1f): "
+        "%s\n",
+        bestWalk.seconds, bestWindow.seconds, ratio, kTargetRatio,
+        ratio <= kTargetRatio ? "met" : "NOT MET");
     return 0;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A list box: a single-selection list of lines 15 pixels high, each with an attached
 // integer, optionally kept in order ignoring ASCII case. Adding a line costs logarithmic
-// time however many lines are shown.
+// time and a share of one merge per batch bounded whatever the length; the view follows
+// the lines when the event loop runs.
 
 #include <QListView>
 #include <cstdint>

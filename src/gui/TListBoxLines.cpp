@@ -4,20 +4,42 @@
 
 // Each node counts its left subtree, so the way down reads no node off the path.
 struct TListBoxLines::TNode {
-    TNode(TListBoxLine&& line, uint32_t priority)
-        : key(line.text), priority(priority), line(std::move(line)) {}
-
-    TLineKey key;
+    TLineKey key{std::string()};
     TNode* left = nullptr;
     TNode* right = nullptr;
     int size = 1;
     int leftSize = 0;
-    uint32_t priority;
+    uint32_t priority = 0;
     TListBoxLine line;
 };
 
-TListBoxLines::~TListBoxLines() {
-    Clear();
+namespace {
+
+constexpr size_t kNodesPerBlock = 256;
+
+}  // namespace
+
+TListBoxLines::TListBoxLines() = default;
+TListBoxLines::~TListBoxLines() = default;
+
+// Nodes come from blocks and go back to the spares, so lines passing through cost no
+// allocation of their own.
+TListBoxLines::TNode* TListBoxLines::NewNode(TListBoxLine&& line) {
+    if (spare.empty()) {
+        blocks.push_back(std::make_unique<TNode[]>(kNodesPerBlock));
+        for (size_t i = kNodesPerBlock; i-- > 0;) {
+            spare.push_back(&blocks.back()[i]);
+        }
+    }
+    TNode* node = spare.back();
+    spare.pop_back();
+    node->key = TLineKey(line.text);
+    node->left = node->right = nullptr;
+    node->size = 1;
+    node->leftSize = 0;
+    node->priority = NextPriority();
+    node->line = std::move(line);
+    return node;
 }
 
 int TListBoxLines::Size(const TNode* node) {
@@ -103,11 +125,10 @@ int TListBoxLines::Count() const {
 }
 
 void TListBoxLines::InsertAt(int index, TListBoxLine line) {
-    root = Insert(root, index, new TNode(std::move(line), NextPriority()));
+    root = Insert(root, index, NewNode(std::move(line)));
 }
 
-int TListBoxLines::UpperBound(const std::string& text) const {
-    TLineKey key(text);
+int TListBoxLines::UpperBound(const TLineKey& key, const std::string& text) const {
     int index = 0;
     for (const TNode* node = root; node != nullptr;) {
         if (CompareLines(key, text, node->key, node->line.text) < 0) {
@@ -125,7 +146,7 @@ std::vector<TListBoxLine> TListBoxLines::TakeAll() {
     taken.reserve(Count());
     for (TNode* node : Nodes()) {
         taken.push_back(std::move(node->line));
-        delete node;
+        spare.push_back(node);
     }
     root = nullptr;
     return taken;
@@ -133,7 +154,8 @@ std::vector<TListBoxLine> TListBoxLines::TakeAll() {
 
 void TListBoxLines::Clear() {
     for (TNode* node : Nodes()) {
-        delete node;
+        node->line = TListBoxLine();
+        spare.push_back(node);
     }
     root = nullptr;
 }

@@ -13,6 +13,12 @@ namespace {
 constexpr int kRowsPerMsOfDelay = 500;
 constexpr int kLongestDelayMs = 500;
 
+// Lines waiting are merged in at the latest when they number a thirty-second of the shown
+// lines (or this many, for a short list): the waiting tree stays small enough to search
+// quickly, and each merge moves at most 32 shown lines for every line it brings.
+constexpr int kFewestWaiting = 4096;
+constexpr int kShownPerWaiting = 32;
+
 }  // namespace
 
 TListBoxModel::TListBoxModel(QObject* parent) : QAbstractListModel(parent) {
@@ -108,15 +114,20 @@ intptr_t TListBoxModel::Object(int index) const {
 int TListBoxModel::AddObject(const std::string& text, intptr_t object) {
     int index;
     if (sorted) {
-        int among = arrivals.UpperBound(text);
-        int shownBefore = lines.UpperBound(text);
+        TLineKey key(text);
+        int among = arrivals.UpperBound(key, text);
+        int shownBefore = lines.UpperBound(key, text);
         index = shownBefore + among;
         arrivals.InsertAt(among, {text, object, shownBefore});
     } else {
         index = Count();
         arrivals.InsertAt(arrivals.Count(), {text, object});
     }
-    SchedulePublish();
+    if (arrivals.Count() >= std::max(kFewestWaiting, lines.Count() / kShownPerWaiting)) {
+        Publish();
+    } else {
+        SchedulePublish();
+    }
     return index;
 }
 

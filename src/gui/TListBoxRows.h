@@ -21,7 +21,7 @@ public:
     void MergeInOrder(std::vector<TListBoxLine>&& more);
     // Index of the first line not ordered before text, or after it (Count() when none).
     int LowerBound(const std::string& text) const;
-    int UpperBound(const std::string& text) const;
+    int UpperBound(const TLineKey& key, const std::string& text) const;
     // Index of the first line equal to text ignoring ASCII case, or -1; a linear search.
     int Find(const std::string& text) const;
     // Puts every line in order; lines that compare equal keep their order.
@@ -29,6 +29,14 @@ public:
     void Clear();
 
 private:
+    // Every kStride-th key again, small enough to stay in the cache: a search narrows the
+    // range there first, so the search in the whole array touches only a few cache lines.
+    static constexpr int kStride = 64;
+    void IndexKeys();
+    template <typename TBefore>
+    int FirstNotBefore(const TLineKey& key, TBefore before) const;
+
     std::vector<TListBoxLine> lines;
-    std::vector<TLineKey> keys;  // keys[i] is the key of lines[i]
+    std::vector<TLineKey> keys;     // keys[i] is the key of lines[i]
+    std::vector<TLineKey> samples;  // samples[j] is keys[j * kStride]
 };

@@ -18,7 +18,7 @@ struct TListBoxLine {
 // The first bytes of a text folded to upper case and padded with zero bytes: keys order as
 // their texts do wherever they differ, so most comparisons are settled without the texts.
 struct TLineKey {
-    static constexpr size_t kSize = 24;
+    static constexpr size_t kSize = 48;
     explicit TLineKey(const std::string& text);
     char bytes[kSize];
 };

@@ -193,9 +193,76 @@ TEST_F(TListBoxTest, ManyLinesAgreeWithAPlainList) {
     EXPECT_EQ(box.model()->index(4321, 0).data().toString().toStdString(), expected[4321]);
 }
 
+std::string UpperAscii(std::string text) {
+    for (char& c : text) {
+        c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    return text;
+}
+
+// Log lines share long beginnings and repeat, and arrive in thousands between two turns of
+// the event loop: order, returned indexes and lookups must hold across every merge.
+TEST_F(TListBoxTest, LongSharedBeginningsAndRepeatsStayInOrderAcrossMerges) {
+    box.SetSorted(true);
+    std::mt19937 random(11);
+    std::vector<std::string> expected;
+    auto before = [](const std::string& a, const std::string& b) {
+        return UpperAscii(a) < UpperAscii(b);
+    };
+    const std::string shared = "Deleted inetOrgPerson: a beginning longer than any key ";
+    for (int i = 0; i < 12000; ++i) {
+        std::string text = (random() % 2 != 0 ? shared : UpperAscii(shared)) +
+                           std::to_string(random() % 300) + (random() % 5 == 0 ? "x" : "");
+        if (random() % 7 == 0) {
+            text = "Error deleting " + std::to_string(random() % 3);
+        }
+        int index = box.Items().Add(text);
+        auto place = std::upper_bound(expected.begin(), expected.end(), text, before);
+        ASSERT_EQ(index, place - expected.begin()) << text;
+        expected.insert(place, text);
+        if (i % 997 == 0) {
+            ASSERT_EQ(box.ItemText(index), text);
+        }
+        if (i % 1500 == 0) {
+            QApplication::processEvents();
+        }
+    }
+    ASSERT_EQ(Texts(box), expected);
+    for (const std::string& probe :
+         {shared + "17", UpperAscii(shared) + "299x", std::string("error DELETING 2")}) {
+        auto first = std::lower_bound(expected.begin(), expected.end(), probe, before);
+        bool present = first != expected.end() && UpperAscii(*first) == UpperAscii(probe);
+        EXPECT_EQ(box.Items().IndexOf(probe), present ? first - expected.begin() : -1) << probe;
+    }
+}
+
+TEST_F(TListBoxTest, LinesAddedBetweenEventsReachTheViewWhenTheLoopRuns) {
+    box.SetSorted(true);
+    Add({"c", "a", "b"});
+    EXPECT_EQ(box.ItemCount(), 3);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box.model()->rowCount() == 3; }, 2000));
+    EXPECT_EQ(box.model()->index(0, 0).data().toString(), "a");
+    EXPECT_EQ(box.model()->index(2, 0).data().toString(), "c");
+}
+
+TEST_F(TListBoxTest, SelectionFollowsItsLineWhenWaitingLinesLandBeforeIt) {
+    box.SetSorted(true);
+    Add({"m", "t"});
+    box.SetItemIndex(0);
+    Add({"b", "z", "a", "n"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box.model()->rowCount() == 6; }, 2000));
+    EXPECT_EQ(box.ItemIndex(), 2);
+    EXPECT_EQ(box.ItemText(box.ItemIndex()), "m");
+    // Read while lines still wait: the selection is placed among them first.
+    Add({"c", "d"});
+    EXPECT_EQ(box.ItemIndex(), 4);
+    EXPECT_EQ(box.ItemText(4), "m");
+}
+
 TEST_F(TListBoxTest, ClearEmptiesTheListAndTheSelection) {
     Add({"a", "b"});
     box.SetItemIndex(1);
+    box.Items().Add("waiting");
     box.Clear();
     EXPECT_EQ(box.ItemCount(), 0);
     EXPECT_EQ(box.ItemIndex(), -1);
