@@ -98,10 +98,8 @@ void TListBoxRows::SortAll() {
     std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
         return CompareLines(keys[a], lines[a].text, keys[b], lines[b].text) < 0;
     });
-    std::vector<TListBoxLine> sortedLines;
-    std::vector<TLineKey> sortedKeys;
-    sortedLines.reserve(lines.size());
-    sortedKeys.reserve(keys.size());
+    std::deque<TListBoxLine> sortedLines;
+    std::deque<TLineKey> sortedKeys;
     for (int index : order) {
         sortedLines.push_back(std::move(lines[index]));
         sortedKeys.push_back(keys[index]);

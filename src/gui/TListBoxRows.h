@@ -1,8 +1,10 @@
 #pragma once
-// The lines a list box shows, in one array with their keys beside them: a line is found by
-// position at once and a text's place in order by a binary search over the keys. Lines
-// that arrive are merged in together, in one pass over the array.
+// The lines a list box shows, with their keys beside them in a second queue: a line is
+// found by position at once and a text's place in order by a binary search over the keys.
+// Lines that arrive are merged in together, in one pass; the queues grow at the end without
+// moving what is there.
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -36,7 +38,7 @@ private:
     template <typename TBefore>
     int FirstNotBefore(const TLineKey& key, TBefore before) const;
 
-    std::vector<TListBoxLine> lines;
-    std::vector<TLineKey> keys;     // keys[i] is the key of lines[i]
+    std::deque<TListBoxLine> lines;
+    std::deque<TLineKey> keys;      // keys[i] is the key of lines[i]
     std::vector<TLineKey> samples;  // samples[j] is keys[j * kStride]
 };
