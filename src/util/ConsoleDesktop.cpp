@@ -36,5 +36,6 @@ int TConsoleDesktop::ShellExecuteOpen(const std::string& file, const std::string
     if (file.empty()) {
         return kShellFileNotFound;
     }
-    return LaunchProgram("xdg-open", {file}, folder, true);
+    // The folder of an address or document name means nothing to the opener.
+    return LaunchProgram("xdg-open", {file}, "", true);
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <thread>
 
 extern char** environ;
@@ -67,7 +68,14 @@ int LaunchProgram(const std::string& program, const std::vector<std::string>& ar
     if (program.empty()) {
         return kShellFileNotFound;
     }
-    std::vector<std::string> words{program};
+    // The child changes into `folder` before it starts the program: a relative path must
+    // not be read from there.
+    std::error_code ignored;
+    std::string path = program;
+    if (!searchPath && program.front() != '/') {
+        path = std::filesystem::absolute(program, ignored).string();
+    }
+    std::vector<std::string> words{path};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words) {
@@ -82,8 +90,8 @@ int LaunchProgram(const std::string& program, const std::vector<std::string>& ar
     }
     pid_t child = 0;
     int error = searchPath
-                    ? posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ)
-                    : posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+                    ? posix_spawnp(&child, path.c_str(), &actions, nullptr, argv.data(), environ)
+                    : posix_spawn(&child, path.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) {
         return ShellCodeOf(error);
