@@ -157,3 +157,19 @@ TEST_F(MainFormTest, WhileAListingRunsNothingCanMoveChangeTreeOrDelete) {
     EXPECT_TRUE(form->EditCurrentContainer->isEnabled());
     EXPECT_TRUE(form->BitBtnDelete->isEnabled());
 }
+
+TEST_F(MainFormTest, KeyboardFocusStaysInTheListAfterAMoveAndOnDeleteAfterADeletion) {
+    WriteAcme();
+    Open();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->ListBoxContainers->setFocus();
+    DoubleClickEntry("Acme");
+    EXPECT_EQ(QApplication::focusWidget(), form->ListBoxContainers);
+
+    form->PageControl1->setCurrentWidget(form->TabSheet3);
+    form->BitBtnDelete->setFocus();
+    QTest::keyClick(form->BitBtnDelete, Qt::Key_Space);
+    EXPECT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(QApplication::focusWidget(), form->BitBtnDelete);
+}

@@ -54,6 +54,8 @@ TEST_F(MainFormTest, WithoutAChosenTreeTheBrowsingPageKeepsItsDesignTexts) {
         if (*start.message == '\0') {
             EXPECT_TRUE(desktop.messages.empty());
         } else {
+            EXPECT_EQ(form->NWContext, 0u);  // a client that did not start gets no context
+            EXPECT_EQ(ClientLiveContexts(), 0);
             ASSERT_EQ(desktop.messages.size(), 1u);
             EXPECT_EQ(desktop.messages[0].kind, TMsgKind::Error);
             EXPECT_EQ(desktop.messages[0].text.rfind(start.message, 0), 0u)
