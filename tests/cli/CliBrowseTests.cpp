@@ -36,6 +36,7 @@ TEST(CliList, PrintsClassAndNameOfEachObjectInClientOrder) {
              TCase{"A.Acme", {"inetOrgPerson: x", "organizationalUnit: B"}},
              TCase{".B.A.Acme", {"inetOrgPerson: y"}},
              TCase{"[Root]", {"organization: Acme"}},
+             TCase{".[Root]", {"organization: Acme"}},
          }) {
         TProcessResult result = RunCli({"list", c.container});
         EXPECT_EQ(result.status, 0) << c.container;

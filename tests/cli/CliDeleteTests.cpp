@@ -100,6 +100,8 @@ TEST(CliDelete, RefusesWithoutAConfirmationOrForRoot) {
                    "standard input is not a terminal to confirm on; pass --yes to delete "
                    "\".A.Acme\" without asking"},
              TCase{{"delete", "--yes", "[Root]"}, "", "\"[Root]\" cannot be deleted"},
+             TCase{{"delete", "--dry-run", ".[Root]"}, "", "\"[Root]\" cannot be deleted"},
+             TCase{{"delete", "--yes", "[Public]"}, "", "\"[Public]\" cannot be deleted"},
              TCase{{"delete", "--yes", ".Nowhere.Acme"},
                    "",
                    "cannot open container \".Nowhere.Acme\": " + NWErrorText(kErrNoSuchEntry)},

@@ -28,8 +28,13 @@ int RunTrees() {
     return kExitDone;
 }
 
+std::string CliContainerName(const std::string& given) {
+    std::string bare = DSStripLeadingDot(given);
+    return DSIsRootOrPublic(bare) ? bare : DSAddLeadingDot(given);
+}
+
 int RunList(const TCliArgs& args) {
-    std::string container = DSAddLeadingDot(args.container);
+    std::string container = CliContainerName(args.container);
     TCliSession session;
     if (!session.Start() || !session.SelectTree(args.tree) || !session.SelectContainer(container)) {
         return kExitUsage;

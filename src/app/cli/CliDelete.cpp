@@ -68,9 +68,9 @@ bool Confirmed(const TCliArgs& args, const std::string& container) {
 }  // namespace
 
 int RunDelete(const TCliArgs& args) {
-    std::string container = DSAddLeadingDot(args.container);
-    if (container == "[Root]") {
-        ReportReason("\"[Root]\" cannot be deleted");
+    std::string container = CliContainerName(args.container);
+    if (DSIsRootOrPublic(container)) {
+        ReportReason("\"" + container + "\" cannot be deleted");
         return kExitUsage;
     }
     TCliSession session;

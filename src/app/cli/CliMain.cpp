@@ -41,6 +41,6 @@ int main(int argc, char** argv) {
         return Run(args);
     } catch (const std::exception& failure) {
         ReportReason(failure.what());
-        return kExitFailed;
+        return kExitUsage;
     }
 }
