@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "NTypes.h"
 #include "TStringList.h"
@@ -24,6 +25,8 @@ std::string NWErrorText(TNWCode code);
 // it is an absolute path), then on the system library path; never in the current folder.
 std::string NWErrorTextFrom(TNWCode code, const std::string& programFolder);
 std::string NWProgramFolder();  // the folder of the running program, empty if unknown
+// The absolute folders of the loader's search list for this program, in its order.
+std::vector<std::string> NWLibrarySearchFolders();
 void NWReportError(TNWCode code, const std::string& what);
 
 // Contexts and names.

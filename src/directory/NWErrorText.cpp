@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 
-#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,38 +20,62 @@ constexpr size_t kSystemTextLength = 255;
 
 using TStrError = const char* (*)(int32_t);
 
-// The entries of LD_LIBRARY_PATH as the loader splits them; an empty value has none.
-std::vector<std::string> SearchPathEntries() {
-    std::vector<std::string> entries;
+}  // namespace
+
+std::vector<std::string> NWLibrarySearchFolders() {
+    // The loader's own list for this program: LD_LIBRARY_PATH, the program's run path and
+    // the system's folders, as it would try them.
+    std::vector<std::string> folders;
+    void* self = dlopen(nullptr, RTLD_NOW);
+    Dl_serinfo size{};
+    if (self != nullptr && dlinfo(self, RTLD_DI_SERINFOSIZE, &size) == 0) {
+        std::vector<std::max_align_t> storage(size.dls_size / sizeof(std::max_align_t) + 1);
+        auto* info = reinterpret_cast<Dl_serinfo*>(storage.data());
+        *info = size;
+        if (dlinfo(self, RTLD_DI_SERINFO, info) == 0) {
+            for (unsigned index = 0; index < info->dls_cnt; ++index) {
+                std::string folder = info->dls_serpath[index].dls_name;
+                if (folder.starts_with('/')) {
+                    folders.push_back(folder);
+                }
+            }
+        }
+    }
+    if (self != nullptr) {
+        dlclose(self);
+    }
+    return folders;
+}
+
+namespace {
+
+bool SearchPathHasRelativeEntry() {
     const char* searchPath = std::getenv("LD_LIBRARY_PATH");
     if (searchPath == nullptr || *searchPath == '\0') {
-        return entries;
+        return false;
     }
     const std::string text = searchPath;
     for (size_t start = 0;;) {
         size_t end = text.find_first_of(":;", start);
-        entries.push_back(text.substr(start, end == std::string::npos ? end : end - start));
+        if (text.compare(start, 1, "/") != 0) {
+            return true;
+        }
         if (end == std::string::npos) {
-            return entries;
+            return false;
         }
         start = end + 1;
     }
 }
 
 // The loader reads an empty or relative entry of LD_LIBRARY_PATH against the current folder.
-// With such an entry present, the bare name is not handed to the loader; the absolute entries
-// are tried one by one instead.
+// With such an entry present, the bare name is not handed to the loader; the absolute
+// folders of its search list are tried one by one instead.
 void* LoadFromSystemPath() {
-    std::vector<std::string> entries = SearchPathEntries();
-    auto absolute = [](const std::string& entry) { return entry.starts_with('/'); };
-    if (std::all_of(entries.begin(), entries.end(), absolute)) {
+    if (!SearchPathHasRelativeEntry()) {
         return dlopen(kErrorLibraryName, RTLD_NOW | RTLD_LOCAL);
     }
-    for (const std::string& entry : entries) {
-        if (!absolute(entry)) {
-            continue;
-        }
-        std::string path = entry + "/" + kErrorLibraryName;
+    for (const std::string& folder : NWLibrarySearchFolders()) {
+        std::string path = folder + "/" + kErrorLibraryName;
         if (void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
             return library;
         }

@@ -3,8 +3,8 @@
 #include <dlfcn.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdlib>
-
 #include <filesystem>
 #include <stdexcept>
 
@@ -62,7 +62,7 @@ TEST(ErrorTextTest, ALibraryWithoutTheTextFunctionGivesTheSystemsText) {
 
 TEST(ErrorTextTest, TheLibraryIsUnloadedAfterEveryText) {
     const std::string path = kStandIn + "/libnwerr.so";
-    NWErrorTextFrom(1, kStandIn);
+    EXPECT_EQ(NWErrorTextFrom(1, kStandIn), "0x0001 (Stand-in text)");
     EXPECT_EQ(dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
 }
 
@@ -91,6 +91,19 @@ TEST(ErrorTextTest, AbsoluteEntriesOfTheSearchPathAreStillSearched) {
     }
     EmptyFolder program;
     EXPECT_EQ(NWErrorTextFrom(1, program.path.string()), "0x0001 (Stand-in text)");
+}
+
+// Also run by ctest with a relative entry on LD_LIBRARY_PATH: the system's own folders
+// must stay on the list that is searched then.
+TEST(ErrorTextTest, TheSearchFoldersAreAbsoluteAndHoldTheSystemFolders) {
+    std::vector<std::string> folders = NWLibrarySearchFolders();
+    for (const std::string& folder : folders) {
+        EXPECT_TRUE(folder.starts_with('/')) << folder;
+    }
+    bool systemFolder = std::any_of(folders.begin(), folders.end(), [](const std::string& folder) {
+        return folder == "/lib" || folder == "/usr/lib";
+    });
+    EXPECT_TRUE(systemFolder);
 }
 
 TEST(ErrorTextTest, WithoutAnyLibraryTheCodeStandsAlone) {
