@@ -154,6 +154,10 @@ TNWCode ClientRemoveObject(TContextHandle handle, const char* name) {
     if (tree == nullptr) {
         return code;
     }
+    // An empty name stands for the name context: never what a removal means.
+    if (name == nullptr || name[0] == '\0') {
+        return kErrBadName;
+    }
     TDottedName fullName;
     TDottedName canonical;
     bool container = false;

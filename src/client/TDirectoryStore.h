@@ -15,7 +15,7 @@ struct TStoreObject {
     std::string_view type;
     std::string_view value;
     std::string_view baseClass;
-    bool container;
+    bool container;  // once true for an object, it stays true while the object lasts
 };
 
 using TAcceptObject = std::function<bool(const TStoreObject&)>;

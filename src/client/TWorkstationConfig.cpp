@@ -34,10 +34,14 @@ std::string Text(const json& value, const std::string& where) {
     return value.get<std::string>();
 }
 
+// A fault's code. 0 is refused: it would answer success for work that was never done.
 TNWCode Code(const json& value, const std::string& where) {
     if (!value.is_number_integer() || value.get<int64_t>() < INT32_MIN ||
         value.get<int64_t>() > UINT32_MAX) {
         throw TShapeError{where + " is not a 32-bit code"};
+    }
+    if (value.get<int64_t>() == 0) {
+        throw TShapeError{where + " is 0, which is success and not a fault"};
     }
     return static_cast<TNWCode>(static_cast<uint32_t>(value.get<int64_t>()));
 }

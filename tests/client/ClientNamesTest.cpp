@@ -72,6 +72,16 @@ TEST_F(ClientNamesTest, NamesResolveFromRootOrFromTheNameContext) {
     FreeContext();
 }
 
+// An empty name would stand for the name context itself; a removal needs a name.
+TEST_F(ClientNamesTest, RemovalWithoutANameRemovesNothing) {
+    StartOn(kNamesLdif, kFlagTypeless, "OU=Staff.Acme");
+    EXPECT_EQ(ClientRemoveObject(context, ""), kErrBadName);
+    EXPECT_EQ(ClientRemoveObject(context, nullptr), kErrBadName);
+    EXPECT_EQ(ReadText(kContextNameContext), "Staff.Acme");
+    EXPECT_EQ(ListNames(".Acme"), (std::vector<std::string>{"Admin", "Sales", "Staff", "Staff"}));
+    FreeContext();
+}
+
 TEST_F(ClientNamesTest, NameContextReadsBackInTheFormOfTheFlags) {
     StartOn(kNamesLdif, 0, ".east.SALES.acme");
     EXPECT_EQ(ReadText(kContextNameContext), "OU=East.OU=Sales.O=Acme");

@@ -34,6 +34,25 @@ TEST_F(ClientPersistenceTest, RemovalsAreStillGoneAfterANewStart) {
     FreeContext();
 }
 
+// Replaying the journal gives the flags the removals left, not those of a fresh file.
+TEST_F(ClientPersistenceTest, AnEmptiedDeskIsStillAContainerAfterANewStart) {
+    StartOn(std::string(kLdifAcmeAxBy) +
+            "\ndn: cn=Desk,ou=A,o=Acme\nobjectClass: inetOrgPerson\n\n"
+            "dn: cn=drawer,cn=Desk,ou=A,o=Acme\nobjectClass: inetOrgPerson\n");
+    ASSERT_EQ(ClientRemoveObject(context, ".drawer.Desk.A.Acme"), 0);
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        auto batches = ListBatches(".A.Acme");
+        ASSERT_EQ(batches.size(), 1u);
+        ASSERT_EQ(batches[0].size(), 3u);
+        EXPECT_EQ(batches[0][2].name, "Desk");
+        EXPECT_EQ(batches[0][2].info.flags, kObjectIsContainer);
+        Restart();
+    }
+    EXPECT_EQ(ClientRemoveObject(context, ".Desk.A.Acme"), 0);
+    FreeContext();
+}
+
 TEST_F(ClientPersistenceTest, NamesThatNeedEscapesOrBase64SurviveTheJournal) {
     std::string ldif = std::string(kLdifAcmeAxBy) +
                        "\ndn: cn=a\\,b \\+ c\\3D,ou=A,o=Acme\nobjectClass: inetOrgPerson\n\n"

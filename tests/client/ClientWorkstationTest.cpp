@@ -123,6 +123,11 @@ TEST_F(ClientWorkstationTest, BadFilesKeepTheClientFromStartingAndSayWhy) {
          "",
          {"more than one connection is primary"}},
         {R"({"connections": [], "faults": {"startclient": 1}})", "", {"faults.startclient"}},
+        // A fault of 0 would answer success for work that was not done.
+        {R"({"connections": [], "faults": {"startClient": 0}})", "", {"faults.startClient", "0"}},
+        {R"({"connections": [], "trees": {"T": {"faults": {"currentUser": 0}}}})",
+         "",
+         {"trees.T.faults.currentUser", "0"}},
         {R"({"connections": [], "trees": {"T": {"faults": {"list": {"A": "x"}}}}})",
          "",
          {"trees.T.faults.list.A", "not a 32-bit code"}},
@@ -167,6 +172,68 @@ TEST_F(ClientWorkstationTest, BadFilesKeepTheClientFromStartingAndSayWhy) {
     unsetenv("TREEFELL_WORKSTATION");
     setenv("TREEFELL_WORKSTATION", (workstation.Folder() + "/none.json").c_str(), 1);
     ExpectStartFailure({"none.json", "cannot be read"});
+}
+
+// Server exports begin with a suffix whose ancestors no record describes.
+TEST_F(ClientWorkstationTest, TheAncestorsOfASuffixAreMadeAsContainers) {
+    StartOn(
+        "version: 1\n\n"
+        "dn: dc=example,dc=com\nobjectClass: top\nobjectClass: domain\n\n"
+        "dn: ou=People,dc=example,dc=com\nobjectClass: organizationalUnit\n\n"
+        "dn: dc=other,dc=com\nobjectClass: dcObject\nobjectClass: organization\n\n"
+        "dn: cn=jsmith,ou=Staff,o=Acme,c=de\nobjectClass: inetOrgPerson\n\n"
+        "dn: cn=x,l=Nowhere,st=By,c=de\nobjectClass: inetOrgPerson\n",
+        0);
+    struct TCase {
+        const char* container;
+        std::vector<std::string> names;
+        std::vector<std::string> classes;
+    };
+    const TCase cases[] = {
+        {"[Root]", {"DC=com", "C=de"}, {"domain", "country"}},
+        {".DC=com", {"DC=example", "DC=other"}, {"domain", "organization"}},
+        {".C=de", {"O=Acme", "ST=By"}, {"organization", "container"}},
+        {".O=Acme.C=de", {"OU=Staff"}, {"organizationalUnit"}},
+        {".ST=By.C=de", {"L=Nowhere"}, {"locality"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.container);
+        auto batches = ListBatches(c.container);
+        ASSERT_EQ(batches.size(), 1u);
+        ASSERT_EQ(batches[0].size(), c.names.size());
+        for (size_t i = 0; i < c.names.size(); ++i) {
+            EXPECT_EQ(batches[0][i].name, c.names[i]);
+            EXPECT_STREQ(batches[0][i].info.baseClass, c.classes[i].c_str());
+            EXPECT_EQ(batches[0][i].info.flags, kObjectIsContainer);
+        }
+    }
+    EXPECT_EQ(ListNames(".OU=Staff.O=Acme.C=de"), std::vector<std::string>{"CN=jsmith"});
+    FreeContext();
+}
+
+// A value read from elsewhere ("attr:< file://...") would let a tree's file read any other
+// file, or never end on a device.
+TEST_F(ClientWorkstationTest, UrlValuesAreRefusedUnread) {
+    // Not a DN: read as one, it would be quoted in the reason on stderr.
+    workstation.AddFile("secret", "cn=Secret,,o=Acme");
+    const std::string url = "file://" + workstation.Folder() + "/secret";
+    const std::string lines[] = {"dn:< " + url, "description:< " + url, "description:\n < " + url,
+                                 "dn:<" + url};
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(line);
+        std::string ldif = "dn: o=Acme\nobjectClass: organization\n\n";
+        ldif += line.starts_with("dn") ? line + "\nobjectClass: person\n"
+                                       : "dn: cn=x,o=Acme\nobjectClass: person\n" + line + "\n";
+        workstation.AddFile("t.ldif", ldif);
+        workstation.WriteWorkstation(
+            R"({"connections": [{"tree": "T"}], "trees": {"T": {"ldif": "t.ldif"}}})");
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ClientStart(0, 0), kErrClientNotStarted);
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("t.ldif: line 4"), std::string::npos) << said;
+        EXPECT_NE(said.find(":<"), std::string::npos) << said;
+        EXPECT_EQ(said.find("Secret"), std::string::npos) << said;
+    }
 }
 
 TEST_F(ClientWorkstationTest, AFailedStartIsTriedAgainByTheNextStart) {

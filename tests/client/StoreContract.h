@@ -134,14 +134,16 @@ TYPED_TEST_P(StoreContract, RemoveRefusesWhatItMustNotRemove) {
     EXPECT_EQ(this->Store().Remove(Typeless({"East", "OU=Sales", "Acme"})), kErrContainerNotEmpty);
     EXPECT_EQ(this->Store().Remove(Typeless({"nobody", "Acme"})), kErrNoSuchEntry);
     EXPECT_EQ(this->Store().Remove({}), kErrNoAccess);
-    // A leaf's class does not keep a desk that has emptied from being removed.
+    // A desk (a leaf's class) that held a drawer stays a container once emptied: a deletion
+    // removes leaves in one pass and containers in the next, and the flag must not change
+    // between them. Being a container does not keep it from being removed.
     TDottedName desk = Typeless({"Desk", "East", "OU=Sales", "Acme"});
     EXPECT_EQ(this->Store().Remove(desk), kErrContainerNotEmpty);
     EXPECT_EQ(this->Store().Remove(Typeless({"drawer", "Desk", "East", "OU=Sales", "Acme"})), 0);
     TDottedName canonical;
-    bool container = true;
+    bool container = false;
     ASSERT_EQ(this->Store().Find(desk, canonical, container), 0);
-    EXPECT_FALSE(container);
+    EXPECT_TRUE(container);
     EXPECT_EQ(this->Store().Remove(desk), 0);
     EXPECT_EQ(this->Store().Remove(desk), kErrNoSuchEntry);
 }

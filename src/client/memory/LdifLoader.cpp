@@ -72,6 +72,47 @@ struct TParentCache {
     TMemoryEntry* entry = nullptr;
 };
 
+// The class of an ancestor that no record describes, from its naming attribute (upper case).
+std::string ImplicitClass(const std::string& type) {
+    if (type == "DC") {
+        return "domain";
+    }
+    if (type == "O") {
+        return "organization";
+    }
+    if (type == "OU") {
+        return "organizationalUnit";
+    }
+    if (type == "C") {
+        return "country";
+    }
+    if (type == "L") {
+        return "locality";
+    }
+    return "container";
+}
+
+// A server's export begins with its suffix (dc=example,dc=com), whose ancestors no record
+// describes: they are made as containers. A parent missing below an entry of the file is
+// refused instead, since there a record was lost or comes after its children.
+TMemoryEntry* FindParent(const TDottedName& parentName, TMemoryTree& tree) {
+    TMemoryEntry* parent = nullptr;
+    size_t missing = 0;
+    while (tree.Find(TDottedName(parentName.begin() + static_cast<long>(missing), parentName.end()),
+                     parent) != 0) {
+        ++missing;
+    }
+    if (missing > 0 && parent != tree.Root() && !parent->implicit) {
+        return nullptr;
+    }
+    for (size_t i = missing; i-- > 0;) {
+        parent = tree.Add(parent, parentName[i].type, parentName[i].value,
+                          ImplicitClass(parentName[i].type));
+        parent->implicit = true;
+    }
+    return parent;
+}
+
 std::string AddEntry(const TLdifEntry& entry, TMemoryTree& tree, TParentCache& cache) {
     std::string problem;
     TDottedName name = DnToDottedName(entry.dn, problem);
@@ -80,8 +121,8 @@ std::string AddEntry(const TLdifEntry& entry, TMemoryTree& tree, TParentCache& c
     }
     if (cache.entry == nullptr || !SameRdns(name, cache.name, 1)) {
         cache.name.assign(name.begin() + 1, name.end());
-        if (tree.Find(cache.name, cache.entry) != 0) {
-            cache.entry = nullptr;
+        cache.entry = FindParent(cache.name, tree);
+        if (cache.entry == nullptr) {
             return "the parent of \"" + entry.dn + "\" is not an earlier entry";
         }
     }

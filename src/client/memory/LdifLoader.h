@@ -1,5 +1,6 @@
 #pragma once
-// Fills a memory tree from an LDIF file of entries, in file order.
+// Fills a memory tree from an LDIF file of entries, in file order. Ancestors of a suffix
+// that no record describes are made as containers.
 
 #include <string>
 

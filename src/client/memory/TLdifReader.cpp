@@ -6,6 +6,25 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+
+// "type:< url": the LDIF library would fetch the URL, reading any file a tree's LDIF names
+// (or never ending on a device). Folded lines reach here with their breaks marked by '\r',
+// which the library squeezes out before it looks for the '<'.
+bool IsUrlValue(const char* line) {
+    const char* colon = std::strchr(line, ':');
+    if (colon == nullptr) {
+        return false;
+    }
+    const char* value = colon + 1;
+    while (*value == '\r') {
+        ++value;
+    }
+    return *value == '<';
+}
+
+}  // namespace
+
 TLdifReader::TLdifReader(const std::string& path) {
     file = ldif_open(path.c_str(), "r");
 }
@@ -31,6 +50,10 @@ bool TLdifReader::Next(std::vector<TLdifLine>& lines, std::string& problem) {
 
     char* next = buffer;
     while (char* line = ldif_getline(&next)) {
+        if (IsUrlValue(line)) {
+            problem = "a value given by URL (\":<\") is not read";
+            return true;
+        }
         berval type{};
         berval value{};
         int freeValue = 0;

@@ -59,6 +59,7 @@ TMemoryEntry* TMemoryTree::Add(TMemoryEntry* parent, const std::string& type,
     if (!parent->children) {
         parent->children = std::make_unique<TMemoryChildren>();
     }
+    parent->containerClass = true;
     TMemoryChildren& children = *parent->children;
     auto entry = std::make_unique<TMemoryEntry>();
     entry->type = &*sharedTexts.insert(type).first;

@@ -27,11 +27,15 @@ struct TMemoryEntry {
     const std::string* baseClass = nullptr;  // shared by the tree
     TMemoryEntry* parent = nullptr;
     uint32_t position = 0;
+    // A container's class, or an entry that has held a child. It never goes back: a
+    // deletion removes the leaves of a batch, then its containers, and an entry emptied
+    // between the two must still be found by the second.
     bool containerClass = false;
+    bool implicit = false;  // an ancestor of a suffix that no LDIF record describes
     std::unique_ptr<TMemoryChildren> children;  // made with the first child
 
     bool HasChildren() const { return children && !children->byPosition.empty(); }
-    bool IsContainer() const { return containerClass || HasChildren(); }
+    bool IsContainer() const { return containerClass; }
 };
 
 class TMemoryTree {
