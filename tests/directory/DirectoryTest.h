@@ -28,10 +28,5 @@ protected:
     TContextHandle ctx = 0;
 };
 
-// An LDIF of o=Acme with the given entries' text after it.
-std::string AcmeLdif(const std::string& entries);
-std::string OuEntry(const std::string& dn, const std::string& ou);
-std::string UserEntry(const std::string& dn, const std::string& cn);
-
 // Every name of a container, read through a fresh iterator.
 std::vector<std::string> ListNames(TContextHandle ctx, const std::string& container);

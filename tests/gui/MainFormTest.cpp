@@ -114,17 +114,3 @@ void MainFormTest::Browse(const std::vector<std::string>& entries) {
         DoubleClickEntry(entry);
     }
 }
-
-std::string AcmeLdif(const std::string& entries) {
-    return "dn: o=Acme\nobjectClass: organization\no: Acme\n\n"
-           "dn: cn=Admin,o=Acme\nobjectClass: inetOrgPerson\ncn: Admin\nsn: Admin\n\n" +
-           entries;
-}
-
-std::string OuEntry(const std::string& dn, const std::string& ou) {
-    return "dn: " + dn + "\nobjectClass: organizationalUnit\nou: " + ou + "\n\n";
-}
-
-std::string UserEntry(const std::string& dn, const std::string& cn) {
-    return "dn: " + dn + "\nobjectClass: inetOrgPerson\ncn: " + cn + "\nsn: " + cn + "\n\n";
-}

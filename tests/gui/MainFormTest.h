@@ -47,8 +47,3 @@ protected:
     TWorkstationFixture station;
     std::unique_ptr<TMainForm> form;
 };
-
-// An LDIF of o=Acme (with its Admin user) followed by the given entries' text.
-std::string AcmeLdif(const std::string& entries);
-std::string OuEntry(const std::string& dn, const std::string& ou);
-std::string UserEntry(const std::string& dn, const std::string& cn);

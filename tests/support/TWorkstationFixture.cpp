@@ -16,6 +16,20 @@ const char* const kLdifAcmeAxBy =
     "dn: ou=B,ou=A,o=Acme\nobjectClass: organizationalUnit\nou: B\n\n"
     "dn: cn=y,ou=B,ou=A,o=Acme\nobjectClass: inetOrgPerson\ncn: y\nsn: y\n";
 
+std::string AcmeLdif(const std::string& entries) {
+    return "dn: o=Acme\nobjectClass: organization\no: Acme\n\n"
+           "dn: cn=Admin,o=Acme\nobjectClass: inetOrgPerson\ncn: Admin\nsn: Admin\n\n" +
+           entries;
+}
+
+std::string OuEntry(const std::string& dn, const std::string& ou) {
+    return "dn: " + dn + "\nobjectClass: organizationalUnit\nou: " + ou + "\n\n";
+}
+
+std::string UserEntry(const std::string& dn, const std::string& cn) {
+    return "dn: " + dn + "\nobjectClass: inetOrgPerson\ncn: " + cn + "\nsn: " + cn + "\n\n";
+}
+
 TWorkstationFixture::TWorkstationFixture() {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "treefell-test-XXXXXX").string();

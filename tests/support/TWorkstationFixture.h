@@ -28,3 +28,8 @@ private:
 
 // A tree A holding leaf x and container B that holds leaf y, under O=Acme.
 extern const char* const kLdifAcmeAxBy;
+
+// An LDIF of o=Acme (with its Admin user) followed by the given entries' text.
+std::string AcmeLdif(const std::string& entries);
+std::string OuEntry(const std::string& dn, const std::string& ou);
+std::string UserEntry(const std::string& dn, const std::string& cn);
