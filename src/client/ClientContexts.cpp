@@ -190,36 +190,40 @@ TNWCode ClientSetContextValue(TContextHandle handle, uint32_t key, const void* v
     }
 }
 
-TNWCode ClientDefaultNameContext(TContextHandle handle, uint32_t size, char* buffer) {
+namespace {
+
+// A name the context's tree answers, in the context's name form, unless a fault is declared.
+template <typename TAsk>
+TNWCode AnswerName(TContextHandle handle, std::optional<TNWCode> TTreeFaults::*fault, TAsk ask,
+                   char* buffer, size_t size) {
     TNWCode code = 0;
     TContext* context = ContextOf(handle, code);
     TTree* tree = context != nullptr ? TreeOf(*context, code) : nullptr;
     if (tree == nullptr) {
         return code;
     }
-    if (tree->faults.defaultContext) {
-        return *tree->faults.defaultContext;
+    if (const std::optional<TNWCode>& declared = tree->faults.*fault) {
+        return *declared;
     }
     TDottedName name;
-    if (TNWCode storeCode = tree->store->DefaultNameContext(name)) {
+    if (TNWCode storeCode = ask(*tree->store, name)) {
         return storeCode;
     }
     return CopyText(FormatDottedName(name, context->Typeless()), buffer, size);
 }
 
+}  // namespace
+
+TNWCode ClientDefaultNameContext(TContextHandle handle, uint32_t size, char* buffer) {
+    return AnswerName(
+        handle, &TTreeFaults::defaultContext,
+        [](TDirectoryStore& store, TDottedName& name) { return store.DefaultNameContext(name); },
+        buffer, size);
+}
+
 TNWCode ClientCurrentUser(TContextHandle handle, char* name) {
-    TNWCode code = 0;
-    TContext* context = ContextOf(handle, code);
-    TTree* tree = context != nullptr ? TreeOf(*context, code) : nullptr;
-    if (tree == nullptr) {
-        return code;
-    }
-    if (tree->faults.currentUser) {
-        return *tree->faults.currentUser;
-    }
-    TDottedName user;
-    if (TNWCode storeCode = tree->store->CurrentUser(user)) {
-        return storeCode;
-    }
-    return CopyText(FormatDottedName(user, context->Typeless()), name, kUserNameSize);
+    return AnswerName(
+        handle, &TTreeFaults::currentUser,
+        [](TDirectoryStore& store, TDottedName& user) { return store.CurrentUser(user); }, name,
+        kUserNameSize);
 }

@@ -23,20 +23,6 @@ QMessageBox::Icon IconOf(TMsgKind kind) {
     return QMessageBox::NoIcon;
 }
 
-QString TitleOf(TMsgKind kind) {
-    switch (kind) {
-        case TMsgKind::Warning:
-            return "Warning";
-        case TMsgKind::Error:
-            return "Error";
-        case TMsgKind::Information:
-            return "Information";
-        case TMsgKind::Confirmation:
-            return "Confirm";
-    }
-    return {};
-}
-
 }  // namespace
 
 TCursorShape TQtDesktop::ScreenCursor() {
@@ -61,7 +47,7 @@ void TQtDesktop::SetScreenCursor(TCursorShape shape) {
 
 TMsgAnswer TQtDesktop::MessageBox(TMsgKind kind, const std::string& text, TMsgButtons buttons) {
     QMessageBox box(
-        IconOf(kind), TitleOf(kind), QString::fromStdString(text),
+        IconOf(kind), QString(MsgKindTitle(kind)), QString::fromStdString(text),
         buttons == TMsgButtons::OkAbort ? QMessageBox::Ok | QMessageBox::Abort : QMessageBox::Ok,
         QApplication::activeWindow());
     box.setObjectName("MessageBox");

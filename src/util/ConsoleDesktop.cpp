@@ -4,27 +4,9 @@
 
 #include "LaunchProgram.h"
 
-namespace {
-
-const char* KindLabel(TMsgKind kind) {
-    switch (kind) {
-        case TMsgKind::Warning:
-            return "Warning";
-        case TMsgKind::Error:
-            return "Error";
-        case TMsgKind::Information:
-            return "Information";
-        case TMsgKind::Confirmation:
-            return "Confirmation";
-    }
-    return "Message";
-}
-
-}  // namespace
-
 TMsgAnswer TConsoleDesktop::MessageBox(TMsgKind kind, const std::string& text,
                                        TMsgButtons buttons) {
-    std::cerr << KindLabel(kind) << ": " << text << '\n';
+    std::cerr << MsgKindTitle(kind) << ": " << text << '\n';
     return buttons == TMsgButtons::Ok ? TMsgAnswer::Ok : TMsgAnswer::Abort;
 }
 

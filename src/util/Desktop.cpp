@@ -7,6 +7,20 @@ TDesktop* installed = nullptr;
 
 }  // namespace
 
+const char* MsgKindTitle(TMsgKind kind) {
+    switch (kind) {
+        case TMsgKind::Warning:
+            return "Warning";
+        case TMsgKind::Error:
+            return "Error";
+        case TMsgKind::Information:
+            return "Information";
+        case TMsgKind::Confirmation:
+            return "Confirmation";
+    }
+    return "Message";
+}
+
 TDesktop& Desktop() {
     static TConsoleDesktop console;
     return installed != nullptr ? *installed : console;

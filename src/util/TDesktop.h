@@ -9,6 +9,9 @@ enum class TMsgKind { Warning, Error, Information, Confirmation };
 enum class TMsgButtons { Ok, OkAbort };
 enum class TMsgAnswer { Ok, Abort };
 
+// The title a box of this kind carries.
+const char* MsgKindTitle(TMsgKind kind);
+
 class TDesktop {
 public:
     virtual ~TDesktop() = default;

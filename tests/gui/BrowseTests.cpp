@@ -134,12 +134,7 @@ TEST_F(MainFormTest, WhileAListingRunsNothingCanMoveChangeTreeOrDelete) {
         if (!enabledDuring.empty()) {
             return;
         }
-        for (QWidget* control : {static_cast<QWidget*>(form->ComboBoxTrees),
-                                 static_cast<QWidget*>(form->ListBoxContainers),
-                                 static_cast<QWidget*>(form->EditCurrentContainer),
-                                 static_cast<QWidget*>(form->BitBtnDelete)}) {
-            enabledDuring.push_back(control->isEnabled());
-        }
+        enabledDuring = LockableControlsEnabled();
         QTest::mouseDClick(form->ListBoxContainers->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
         QTest::keyClicks(form->EditCurrentContainer, "typed");
         ClickDelete();
@@ -152,10 +147,7 @@ TEST_F(MainFormTest, WhileAListingRunsNothingCanMoveChangeTreeOrDelete) {
     EXPECT_EQ(Text("EditCurrentContainer"), ".A.Acme");
     EXPECT_EQ(Lines(form->ListBoxContainers), (TLines{"[ .. ]", "B"}));
     EXPECT_EQ(Lines(form->ListBoxObjects), (TLines{"inetOrgPerson: x", "organizationalUnit: B"}));
-    EXPECT_TRUE(form->ComboBoxTrees->isEnabled());
-    EXPECT_TRUE(form->ListBoxContainers->isEnabled());
-    EXPECT_TRUE(form->EditCurrentContainer->isEnabled());
-    EXPECT_TRUE(form->BitBtnDelete->isEnabled());
+    EXPECT_EQ(LockableControlsEnabled(), (std::vector<bool>{true, true, true, true}));
 }
 
 TEST_F(MainFormTest, KeyboardFocusStaysInTheListAfterAMoveAndOnDeleteAfterADeletion) {

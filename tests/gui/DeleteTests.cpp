@@ -159,12 +159,7 @@ TEST_F(DeleteTest, WhileDeletingNothingCanChangeTheContextOrStartAgain) {
         if (!enabledDuring.empty()) {
             return;
         }
-        for (QWidget* control : {static_cast<QWidget*>(form->ComboBoxTrees),
-                                 static_cast<QWidget*>(form->ListBoxContainers),
-                                 static_cast<QWidget*>(form->EditCurrentContainer),
-                                 static_cast<QWidget*>(form->BitBtnDelete)}) {
-            enabledDuring.push_back(control->isEnabled());
-        }
+        enabledDuring = LockableControlsEnabled();
         ClickDelete();
         DoubleClickEntry("[ .. ]");
     };
@@ -174,10 +169,7 @@ TEST_F(DeleteTest, WhileDeletingNothingCanChangeTheContextOrStartAgain) {
     EXPECT_EQ(desktop.messages.size(), 1u);  // no second confirmation
     EXPECT_EQ(Text("EditCurrentContainer"), ".Acme");
     EXPECT_EQ(Lines(form->ListBoxLeaf).size(), 2u);
-    EXPECT_TRUE(form->ComboBoxTrees->isEnabled());
-    EXPECT_TRUE(form->ListBoxContainers->isEnabled());
-    EXPECT_FALSE(form->EditCurrentContainer->isEnabled());
-    EXPECT_TRUE(form->BitBtnDelete->isEnabled());
+    EXPECT_EQ(LockableControlsEnabled(), (std::vector<bool>{true, true, false, true}));
 }
 
 TEST_F(DeleteTest, ClosingDuringADeletionWaitsForItsEnd) {

@@ -1,5 +1,6 @@
 #include "MainFormTest.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -62,6 +63,17 @@ std::vector<std::string> MainFormTest::Lines(TListBox* list) {
         lines.push_back(list->ItemText(index));
     }
     return lines;
+}
+
+std::vector<bool> MainFormTest::LockableControlsEnabled() const {
+    std::vector<bool> enabled;
+    for (QWidget* control : {static_cast<QWidget*>(form->ComboBoxTrees),
+                             static_cast<QWidget*>(form->ListBoxContainers),
+                             static_cast<QWidget*>(form->EditCurrentContainer),
+                             static_cast<QWidget*>(form->BitBtnDelete)}) {
+        enabled.push_back(control->isEnabled());
+    }
+    return enabled;
 }
 
 std::string MainFormTest::Text(const char* editOrLabel) {

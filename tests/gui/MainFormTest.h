@@ -33,6 +33,8 @@ protected:
     }
 
     static std::vector<std::string> Lines(TListBox* list);
+    // Whether the tree list, the containers list, the container box and Delete are enabled.
+    std::vector<bool> LockableControlsEnabled() const;
     std::string Text(const char* editOrLabel);
 
     // The user's actions, through the mouse where the control takes it.
