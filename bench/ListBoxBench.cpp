@@ -1,7 +1,8 @@
 // Times lines arriving one by one in a shown, sorted list box while the window stays live:
 // pending events are processed every 15 ms, as the program's desktop does during a walk.
-// Arguments: the number of lines (100000) and the slice in ms (15; 0 processes events after
-// every line).
+// Arguments: the number of lines (100000), the slice in ms (15; 0 processes events after
+// every line), and how lines are added: "add" (each one's index found as it arrives, the
+// default) or "append" (filed in batches, as the deletion log does).
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     int count = argc > 1 ? std::atoi(argv[1]) : 100000;
     qint64 sliceMs = argc > 2 ? std::atoi(argv[2]) : 15;
+    bool append = argc > 3 && std::string(argv[3]) == "append";
 
     TListBox box;
     box.resize(400, 300);
@@ -48,7 +50,11 @@ int main(int argc, char** argv) {
     slice.start();
     int turns = 0;
     for (int i = 0; i < count; ++i) {
-        box.Items().AddObject(LogLine(random), i);
+        if (append) {
+            box.Items().AppendObject(LogLine(random), i);
+        } else {
+            box.Items().AddObject(LogLine(random), i);
+        }
         if (slice.elapsed() >= sliceMs) {
             QApplication::processEvents();
             slice.restart();
@@ -64,9 +70,9 @@ int main(int argc, char** argv) {
         ordered = ordered && CompareTextAscii(box.ItemText(i - 1), box.ItemText(i)) <= 0;
     }
     std::printf(
-        "list box: %d sorted lines, events every %lld ms: %.3f s wall, %.3f s CPU (%.2f us CPU "
-        "a line, %d event turns), %s\n",
-        box.ItemCount(), static_cast<long long>(sliceMs), seconds, cpuSeconds,
-        cpuSeconds * 1e6 / count, turns, ordered ? "in order" : "OUT OF ORDER");
+        "list box: %d sorted lines (%s), events every %lld ms: %.3f s wall, %.3f s CPU (%.2f us "
+        "CPU a line, %d event turns), %s\n",
+        box.ItemCount(), append ? "appended" : "added", static_cast<long long>(sliceMs), seconds,
+        cpuSeconds, cpuSeconds * 1e6 / count, turns, ordered ? "in order" : "OUT OF ORDER");
     return ordered && box.ItemCount() == count ? 0 : 1;
 }

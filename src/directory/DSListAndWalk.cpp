@@ -31,13 +31,13 @@ void DSListObjects(TContextHandle ctx, const std::string& container, TStrings* c
     while (code == 0) {
         ProcessPendingMessages();
         if (containers != nullptr && IsContainer(rec)) {
-            containers->Add(rec.objectName);
+            containers->Append(rec.objectName);
         }
         std::string baseClass = BaseClass(rec);
         std::string prefix = showClass ? baseClass + ": " : std::string();
         if (objects != nullptr && !rec.objectName.empty() &&
             (classFilter.empty() || classFilter == baseClass)) {
-            objects->AddObject(prefix + rec.objectName, static_cast<intptr_t>(prefix.size()));
+            objects->AppendObject(prefix + rec.objectName, static_cast<intptr_t>(prefix.size()));
         }
         code = NDSObjNext(rec);
     }

@@ -1,8 +1,8 @@
 #pragma once
 // A list box: a single-selection list of lines 15 pixels high, each with an attached
-// integer, optionally kept in order ignoring ASCII case. Adding a line costs logarithmic
-// time and a share of one merge per batch bounded whatever the length; the view follows
-// the lines when the event loop runs.
+// integer, optionally kept in order ignoring ASCII case. Appending a line costs constant
+// time and adding one for its index logarithmic time, each with a share of one merge per
+// batch bounded whatever the length; the view follows the lines when the event loop runs.
 
 #include <QListView>
 #include <cstdint>
@@ -17,7 +17,7 @@ class TListBox : public QListView {
 public:
     explicit TListBox(QWidget* parent = nullptr);
 
-    // AddObject appends, or while sorted inserts in order.
+    // AddObject and AppendObject append, or while sorted insert in order.
     TStrings& Items() { return *lines; }
     void SetSorted(bool sorted) { lines->SetSorted(sorted); }
     bool Sorted() const { return lines->Sorted(); }

@@ -13,11 +13,12 @@ namespace {
 constexpr int kRowsPerMsOfDelay = 500;
 constexpr int kLongestDelayMs = 500;
 
-// Lines waiting are merged in at the latest when they number a thirty-second of the shown
-// lines (or this many, for a short list): the waiting tree stays small enough to search
-// quickly, and each merge moves at most 32 shown lines for every line it brings.
+// Lines waiting are merged in at the latest when they number a quarter of the shown lines
+// (or this many, for a short list): each merge moves, and the view lays out, at most four
+// shown lines for every line it brings, while a long list is still published four or more
+// times a second when a walk adds a hundred thousand lines a second.
 constexpr int kFewestWaiting = 4096;
-constexpr int kShownPerWaiting = 32;
+constexpr int kShownPerWaiting = 4;
 
 }  // namespace
 
@@ -46,17 +47,24 @@ QVariant TListBoxModel::data(const QModelIndex& index, int role) const {
 
 void TListBoxModel::Publish() {
     publishTimer.stop();
-    if (arrivals.Count() == 0) {
+    if (placed.Count() == 0 && unfiled.empty()) {
         return;
     }
-    std::vector<TListBoxLine> waiting = arrivals.TakeAll();
     if (sorted) {
+        std::vector<TListBoxLine> waiting = std::move(unfiled);
+        unfiled.clear();
+        if (placed.Count() > 0) {
+            waiting = placed.TakeAll();
+        } else {
+            lines.FileInOrder(waiting);
+        }
         PublishInOrder(std::move(waiting));
         return;
     }
     int first = lines.Count();
-    beginInsertRows(QModelIndex(), first, first + static_cast<int>(waiting.size()) - 1);
-    lines.Append(std::move(waiting));
+    beginInsertRows(QModelIndex(), first, first + static_cast<int>(unfiled.size()) - 1);
+    lines.Append(std::move(unfiled));
+    unfiled.clear();
     endInsertRows();
 }
 
@@ -87,8 +95,11 @@ void TListBoxModel::PublishNow() const {
     const_cast<TListBoxModel*>(this)->Publish();
 }
 
-void TListBoxModel::SchedulePublish() {
-    if (!publishTimer.isActive()) {
+void TListBoxModel::Arrived() {
+    int waiting = placed.Count() + static_cast<int>(unfiled.size());
+    if (waiting >= std::max(kFewestWaiting, lines.Count() / kShownPerWaiting)) {
+        Publish();
+    } else if (!publishTimer.isActive()) {
         publishTimer.start(std::min(lines.Count() / kRowsPerMsOfDelay, kLongestDelayMs));
     }
 }
@@ -112,23 +123,28 @@ intptr_t TListBoxModel::Object(int index) const {
 }
 
 int TListBoxModel::AddObject(const std::string& text, intptr_t object) {
-    int index;
-    if (sorted) {
-        TLineKey key(text);
-        int among = arrivals.UpperBound(key, text);
-        int shownBefore = lines.UpperBound(key, text);
-        index = shownBefore + among;
-        arrivals.InsertAt(among, {text, object, shownBefore});
-    } else {
-        index = Count();
-        arrivals.InsertAt(arrivals.Count(), {text, object});
+    if (!sorted) {
+        int index = Count();
+        AppendObject(text, object);
+        return index;
     }
-    if (arrivals.Count() >= std::max(kFewestWaiting, lines.Count() / kShownPerWaiting)) {
+    if (!unfiled.empty()) {
         Publish();
-    } else {
-        SchedulePublish();
     }
-    return index;
+    TLineKey key(text);
+    int among = placed.UpperBound(key, text);
+    int shownBefore = lines.UpperBound(key, text);
+    placed.InsertAt(among, {text, object, shownBefore});
+    Arrived();
+    return shownBefore + among;
+}
+
+void TListBoxModel::AppendObject(const std::string& text, intptr_t object) {
+    if (placed.Count() > 0) {
+        Publish();
+    }
+    unfiled.push_back({text, object});
+    Arrived();
 }
 
 int TListBoxModel::IndexOf(const std::string& text) const {
@@ -145,7 +161,8 @@ void TListBoxModel::Clear() {
     publishTimer.stop();
     beginResetModel();
     lines.Clear();
-    arrivals.Clear();
+    placed.Clear();
+    unfiled.clear();
     endResetModel();
 }
 

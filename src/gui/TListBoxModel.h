@@ -1,8 +1,8 @@
 #pragma once
 // The lines of one list box as the view's model and as the program's string list. Lines
-// added one by one wait in a small list of arrivals and are told to the view together
-// when the event loop next runs, so a shown list costs the view one layout per batch
-// rather than one per line, and a long list is laid out less often the longer it grows.
+// added one by one wait among the arrivals and are told to the view together when the event
+// loop next runs, so a shown list costs the view one layout per batch rather than one per
+// line, and a long list is laid out less often the longer it grows.
 
 #include <QAbstractListModel>
 #include <QTimer>
@@ -23,10 +23,14 @@ public:
 
     // Every line, those waiting included. Out-of-range indexes throw std::out_of_range, as
     // in the plain string list.
-    int Count() const override { return lines.Count() + arrivals.Count(); }
+    int Count() const override {
+        return lines.Count() + placed.Count() + static_cast<int>(unfiled.size());
+    }
     std::string Get(int index) const override;
     intptr_t Object(int index) const override;
     int AddObject(const std::string& text, intptr_t object) override;
+    // Costs no search: a sorted list files these lines when the batch is told to the view.
+    void AppendObject(const std::string& text, intptr_t object) override;
     int IndexOf(const std::string& text) const override;
     void Clear() override;
 
@@ -46,11 +50,14 @@ public:
 private:
     void CheckIndex(int index) const;
     void PublishNow() const;
-    void SchedulePublish();
+    void Arrived();
     void PublishInOrder(std::vector<TListBoxLine>&& waiting);
 
-    TListBoxRows lines;      // what the view knows
-    TListBoxLines arrivals;  // in the order they will take among the lines
+    // Arrivals wait in one of two ways at a time: sorted AddObject places each at once to
+    // return its index; anything else keeps them in arrival order.
+    TListBoxRows lines;                 // what the view knows
+    TListBoxLines placed;               // in the order they will take among the lines
+    std::vector<TListBoxLine> unfiled;  // in arrival order
     bool sorted = false;
     QTimer publishTimer;
 };

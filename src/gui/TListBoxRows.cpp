@@ -40,6 +40,49 @@ void TListBoxRows::MergeInOrder(std::vector<TListBoxLine>&& more) {
     IndexKeys();
 }
 
+void TListBoxRows::FileInOrder(std::vector<TListBoxLine>& more) const {
+    std::vector<TLineKey> moreKeys;
+    moreKeys.reserve(more.size());
+    for (const TListBoxLine& line : more) {
+        moreKeys.emplace_back(line.text);
+    }
+    std::vector<int> order(more.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return CompareLines(moreKeys[a], more[a].text, moreKeys[b], more[b].text) < 0;
+    });
+    std::vector<TListBoxLine> inOrder;
+    inOrder.reserve(more.size());
+    int shown = 0;
+    for (int index : order) {
+        shown = UpperBoundFrom(shown, moreKeys[index], more[index].text);
+        inOrder.push_back(std::move(more[index]));
+        inOrder.back().shownBefore = shown;
+    }
+    more = std::move(inOrder);
+}
+
+// The first line from start on ordered after text, found by steps that double and then a
+// binary search: a batch in order costs a walk over the lines it passes, at most.
+int TListBoxRows::UpperBoundFrom(int start, const TLineKey& key, const std::string& text) const {
+    auto before = [&](int i) { return CompareLines(keys[i], lines[i].text, key, text) <= 0; };
+    int low = start;
+    int high = start;
+    for (int step = 1; high < Count() && before(high); step *= 2) {
+        low = high + 1;
+        high = std::min(Count(), high + step);
+    }
+    while (low < high) {
+        int middle = low + (high - low) / 2;
+        if (before(middle)) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return low;
+}
+
 void TListBoxRows::IndexKeys() {
     samples.clear();
     for (size_t i = 0; i < keys.size(); i += kStride) {

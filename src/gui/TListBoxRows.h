@@ -21,6 +21,9 @@ public:
     // Merges lines that are in order, each knowing how many of these lines precede it; each
     // goes after the lines ordered before or equal to it.
     void MergeInOrder(std::vector<TListBoxLine>&& more);
+    // Puts lines that arrived in any order in order, equal ones keeping theirs, and tells each
+    // how many of these lines precede it, ready for MergeInOrder.
+    void FileInOrder(std::vector<TListBoxLine>& more) const;
     // Index of the first line not ordered before text, or after it (Count() when none).
     int LowerBound(const std::string& text) const;
     int UpperBound(const TLineKey& key, const std::string& text) const;
@@ -37,6 +40,7 @@ private:
     void IndexKeys();
     template <typename TBefore>
     int FirstNotBefore(const TLineKey& key, TBefore before) const;
+    int UpperBoundFrom(int start, const TLineKey& key, const std::string& text) const;
 
     std::deque<TListBoxLine> lines;
     std::deque<TLineKey> keys;      // keys[i] is the key of lines[i]

@@ -34,8 +34,8 @@ void DeleteVisitor(const std::string& containerName, TNDSObj& rec, void* target)
     MainForm->StatusBar1->SetSimpleText("Deleting: " + label + " ...");
     ProcessPendingMessages();
     TNWCode code = DSRemoveObject(rec.context, rec.objectName);
-    deleteTarget.List->Items().Add(code == 0 ? "Deleted " + label + containerName
-                                             : ErrorLine(label, code));
+    deleteTarget.List->Items().Append(code == 0 ? "Deleted " + label + containerName
+                                                : ErrorLine(label, code));
 }
 
 void TMainForm::BitBtnDeleteClick() {
@@ -68,7 +68,7 @@ void TMainForm::BitBtnDeleteClick() {
     // A refused removal of the container itself must not look like success.
     TNWCode code = DSRemoveObject(NWContext, fullName);
     if (code != 0) {
-        ListBoxCont->Items().Add(ErrorLine(fullName, code));
+        ListBoxCont->Items().Append(ErrorLine(fullName, code));
     }
     StatusBar1->SetSimpleText(HomePageAddress);
     RestoreCursor(savedCursor);

@@ -10,10 +10,16 @@ void TStatusBar::SetSimpleText(const std::string& text) {
         return;
     }
     simpleText = text;
-    update();
+    // One request until the paint: asking again for every object would cost more than the
+    // object's removal.
+    if (!repaintAsked) {
+        repaintAsked = true;
+        update();
+    }
 }
 
 void TStatusBar::paintEvent(QPaintEvent* event) {
+    repaintAsked = false;
     QStatusBar::paintEvent(event);
     QPainter painter(this);
     QRect area = rect().adjusted(4, 0, -4, 0);

@@ -22,4 +22,5 @@ protected:
 
 private:
     std::string simpleText;
+    bool repaintAsked = false;
 };

@@ -13,11 +13,15 @@ public:
     virtual intptr_t Object(int index) const = 0;
     // Appends (or, in a sorted list, inserts in order) and returns the entry's index.
     virtual int AddObject(const std::string& text, intptr_t object) = 0;
+    // Adds as AddObject does, for callers that do not need the index: a sorted list box can
+    // then file lines in batches without finding each one's place as it arrives.
+    virtual void AppendObject(const std::string& text, intptr_t object) { AddObject(text, object); }
     // Index of the first entry equal to text ignoring ASCII letter case, or -1.
     virtual int IndexOf(const std::string& text) const = 0;
     virtual void Clear() = 0;
 
     int Add(const std::string& text) { return AddObject(text, 0); }
+    void Append(const std::string& text) { AppendObject(text, 0); }
 };
 
 // The plain list in memory.

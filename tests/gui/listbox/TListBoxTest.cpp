@@ -51,9 +51,14 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&box));
     }
 
-    void Add(const std::vector<std::string>& texts) {
+    // Through Add, which finds each line's index, or Append, which files lines in batches.
+    void Add(const std::vector<std::string>& texts, bool append = false) {
         for (const std::string& text : texts) {
-            box.Items().Add(text);
+            if (append) {
+                box.Items().Append(text);
+            } else {
+                box.Items().Add(text);
+            }
         }
     }
 
@@ -66,9 +71,11 @@ TEST_F(TListBoxTest, StartsUnsortedAndAppendsInArrivalOrder) {
     EXPECT_FALSE(box.Sorted());
     EXPECT_EQ(box.Items().AddObject("b", 1), 0);
     EXPECT_EQ(box.Items().AddObject("A", 2), 1);
-    EXPECT_EQ(box.Items().AddObject("c", 3), 2);
-    EXPECT_EQ(Texts(box), (std::vector<std::string>{"b", "A", "c"}));
+    box.Items().AppendObject("c", 3);
+    EXPECT_EQ(box.Items().AddObject("a", 4), 3);
+    EXPECT_EQ(Texts(box), (std::vector<std::string>{"b", "A", "c", "a"}));
     EXPECT_EQ(box.Items().Object(1), 2);
+    EXPECT_EQ(box.Items().Object(2), 3);
 }
 
 TEST_F(TListBoxTest, SortedListPlacesEachLineInOrderIgnoringAsciiCase) {
@@ -85,13 +92,35 @@ TEST_F(TListBoxTest, SortedListPlacesEachLineInOrderIgnoringAsciiCase) {
          {"User: jsmith", "user: JSMITH", "User: jsmith2"}},
         {{"\xC3\xA9", "z", "[", "Z"}, {"z", "Z", "[", "\xC3\xA9"}},
     };
-    for (const TCase& c : cases) {
-        box.Clear();
-        box.SetSorted(true);
-        Add(c.arrivals);
-        EXPECT_EQ(Texts(box), c.order);
-        box.SetSorted(false);
+    for (bool append : {false, true}) {
+        for (const TCase& c : cases) {
+            box.Clear();
+            box.SetSorted(true);
+            Add(c.arrivals, append);
+            EXPECT_EQ(Texts(box), c.order) << "append " << append;
+            box.SetSorted(false);
+        }
     }
+}
+
+// A line appended goes after the shown lines equal to it as well as the waiting ones, and a
+// line added for its index after appended ones counts them.
+TEST_F(TListBoxTest, AppendedLinesFollowEqualShownLinesAndCountForLaterIndexes) {
+    box.SetSorted(true);
+    box.Items().AddObject("b", 1);
+    box.Items().AddObject("d", 2);
+    ASSERT_EQ(box.ItemText(0), "b");
+    box.Items().AppendObject("B", 3);
+    box.Items().AppendObject("a", 4);
+    box.Items().AppendObject("b", 5);
+    EXPECT_EQ(box.Items().AddObject("c", 6), 4);
+    box.Items().AppendObject("A", 7);
+    EXPECT_EQ(Texts(box), (std::vector<std::string>{"a", "A", "b", "B", "b", "c", "d"}));
+    std::vector<intptr_t> objects;
+    for (int i = 0; i < box.ItemCount(); ++i) {
+        objects.push_back(box.Items().Object(i));
+    }
+    EXPECT_EQ(objects, (std::vector<intptr_t>{4, 7, 1, 3, 5, 6, 2}));
 }
 
 TEST_F(TListBoxTest, AddObjectReturnsTheIndexWhereTheLineWent) {
@@ -216,9 +245,14 @@ TEST_F(TListBoxTest, LongSharedBeginningsAndRepeatsStayInOrderAcrossMerges) {
         if (random() % 7 == 0) {
             text = "Error deleting " + std::to_string(random() % 3);
         }
-        int index = box.Items().Add(text);
         auto place = std::upper_bound(expected.begin(), expected.end(), text, before);
-        ASSERT_EQ(index, place - expected.begin()) << text;
+        int index = static_cast<int>(place - expected.begin());
+        // Runs of appended lines between lines added for their index.
+        if (i / 700 % 2 == 0) {
+            ASSERT_EQ(box.Items().Add(text), index) << text;
+        } else {
+            box.Items().Append(text);
+        }
         expected.insert(place, text);
         if (i % 997 == 0) {
             ASSERT_EQ(box.ItemText(index), text);
@@ -246,17 +280,20 @@ TEST_F(TListBoxTest, LinesAddedBetweenEventsReachTheViewWhenTheLoopRuns) {
 }
 
 TEST_F(TListBoxTest, SelectionFollowsItsLineWhenWaitingLinesLandBeforeIt) {
-    box.SetSorted(true);
-    Add({"m", "t"});
-    box.SetItemIndex(0);
-    Add({"b", "z", "a", "n"});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return box.model()->rowCount() == 6; }, 2000));
-    EXPECT_EQ(box.ItemIndex(), 2);
-    EXPECT_EQ(box.ItemText(box.ItemIndex()), "m");
-    // Read while lines still wait: the selection is placed among them first.
-    Add({"c", "d"});
-    EXPECT_EQ(box.ItemIndex(), 4);
-    EXPECT_EQ(box.ItemText(4), "m");
+    for (bool append : {false, true}) {
+        box.Clear();
+        box.SetSorted(true);
+        Add({"m", "t"});
+        box.SetItemIndex(0);
+        Add({"b", "z", "a", "n"}, append);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return box.model()->rowCount() == 6; }, 2000));
+        EXPECT_EQ(box.ItemIndex(), 2) << "append " << append;
+        EXPECT_EQ(box.ItemText(box.ItemIndex()), "m");
+        // Read while lines still wait: the selection is placed among them first.
+        Add({"c", "d"}, append);
+        EXPECT_EQ(box.ItemIndex(), 4) << "append " << append;
+        EXPECT_EQ(box.ItemText(4), "m");
+    }
 }
 
 TEST_F(TListBoxTest, ClearEmptiesTheListAndTheSelection) {
