@@ -51,11 +51,12 @@ void TListBoxModel::Publish() {
         return;
     }
     if (sorted) {
-        std::vector<TListBoxLine> waiting = std::move(unfiled);
-        unfiled.clear();
+        std::vector<TListBoxLine> waiting;
         if (placed.Count() > 0) {
             waiting = placed.TakeAll();
         } else {
+            waiting = std::move(unfiled);
+            unfiled.clear();
             lines.FileInOrder(waiting);
         }
         PublishInOrder(std::move(waiting));
