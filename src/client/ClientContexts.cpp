@@ -23,6 +23,9 @@ TNWCode SetTree(TContext& context, const char* text) {
     if (found == Client().trees.end()) {
         return kErrNoSuchTree;
     }
+    if (const std::optional<TNWCode>& declared = found->second->faults.changeTree) {
+        return *declared;
+    }
     if (found->second.get() != context.tree) {
         context.tree = found->second.get();
         context.nameContext.clear();

@@ -77,7 +77,9 @@ TTreeFaults ReadTreeFaults(const json& faults, const std::string& where) {
     }
     for (const auto& [key, value] : faults.items()) {
         std::string at = where + "." + key;
-        if (key == "currentUser") {
+        if (key == "changeTree") {
+            result.changeTree = Code(value, at);
+        } else if (key == "currentUser") {
             result.currentUser = Code(value, at);
         } else if (key == "defaultContext") {
             result.defaultContext = Code(value, at);

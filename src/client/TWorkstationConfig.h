@@ -13,6 +13,7 @@
 
 // Fault tables are keyed by FaultKey of an object's full name.
 struct TTreeFaults {
+    std::optional<TNWCode> changeTree;  // setting a context's tree to this one
     std::optional<TNWCode> currentUser;
     std::optional<TNWCode> defaultContext;
     std::unordered_map<std::string, TNWCode> list;

@@ -7,6 +7,7 @@
 
 #include "D_NW.h"
 #include "D_Util.h"
+#include "TComboBoxStrings.h"
 #include "TControlLock.h"
 #include "TListBox.h"
 #include "TMainForm.h"
@@ -24,7 +25,16 @@ void TMainForm::ChangeTree() {
     if (tree.empty()) {
         return;
     }
-    ShowErrorCode(DSChangeCurrentTree(NWContext, tree), "DSChangeCurrentTree");
+    TNWCode code = DSChangeCurrentTree(NWContext, tree);
+    ShowErrorCode(code, "DSChangeCurrentTree");
+    if (code != 0) {
+        // The lists go on to show the tree the context still has, so the tree list must name
+        // that one: a deletion would happen there.
+        std::string current;
+        DSGetTreeName(NWContext, current);
+        ComboBoxTrees->setCurrentIndex(
+            TComboBoxStrings(*ComboBoxTrees).IndexOf(NWTrimTreeName(current)));
+    }
     DSModifyContextFlags(NWContext, "+", kFlagTypeless);
     DSSetRootContext(NWContext);
     GetContainerInfo();

@@ -40,8 +40,9 @@ TEST_F(ClientFaultsTest, StartClientFault) {
     EXPECT_EQ(ClientCreateContext(&handle), kErrNotStarted);
 }
 
-TEST_F(ClientFaultsTest, UserAndDefaultContextFaults) {
-    StartWithFaults(R"({"currentUser": -302, "defaultContext": -301})");
+TEST_F(ClientFaultsTest, TreeUserAndDefaultContextFaults) {
+    StartWithFaults(R"({"changeTree": -313, "currentUser": -302, "defaultContext": -301})");
+    EXPECT_EQ(ClientSetContextValue(context, kContextTreeName, "acme_tree"), kErrStoreFailure);
     char text[kUserNameSize];
     EXPECT_EQ(ClientCurrentUser(context, text), kErrNoAccess);
     EXPECT_EQ(ClientDefaultNameContext(context, kContextTextSize, text), kErrNoSuchEntry);

@@ -125,6 +125,31 @@ TEST_F(MainFormTest, ChoosingTheCurrentTreeAgainReturnsToRoot) {
     EXPECT_TRUE(desktop.messages.empty());
 }
 
+// The lists go on to show the tree the context keeps; the tree list must not name the other.
+TEST_F(MainFormTest, AFailedTreeChangeIsShownAndTheTreeListKeepsTheTreeBrowsed) {
+    station.AddFile("tree.ldif", kLdifAcmeAxBy);
+    station.WriteWorkstation(
+        R"({"connections": [{"tree": "ACME", "user": "Admin.Acme", "primary": true},
+                            {"tree": "OTHER"}],
+            "trees": {"ACME": {"ldif": "tree.ldif"},
+                      "OTHER": {"ldif": "tree.ldif", "faults": {"changeTree": -302}}}})");
+    Open();
+    Browse({"Acme", "A"});
+
+    int other = form->ComboBoxTrees->findText("OTHER");
+    ASSERT_GE(other, 0);
+    form->ComboBoxTrees->setCurrentIndex(other);
+    emit form->ComboBoxTrees->activated(other);
+
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages[0].kind, TMsgKind::Error);
+    EXPECT_EQ(desktop.messages[0].text, "Error FFFFFED2: DSChangeCurrentTree");
+    EXPECT_EQ(form->ComboBoxTrees->currentText().toStdString(), "ACME");
+    EXPECT_EQ(Text("EditCurrentContainer"), "[Root]");
+    EXPECT_EQ(Lines(form->ListBoxContainers), TLines{"Acme"});
+    EXPECT_EQ(form->SelectedContainer, "[Root]");
+}
+
 TEST_F(MainFormTest, WhileAListingRunsNothingCanMoveChangeTreeOrDelete) {
     WriteAcme();
     Open();
