@@ -2,7 +2,8 @@
 // pending events are processed every 15 ms, as the program's desktop does during a walk.
 // Arguments: the number of lines (100000), the slice in ms (15; 0 processes events after
 // every line), and how lines are added: "add" (each one's index found as it arrives, the
-// default) or "append" (filed in batches, as the deletion log does).
+// default), "append" (filed in batches, as the deletion log does) or "mixed" (the two in
+// turn).
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -34,7 +35,11 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     int count = argc > 1 ? std::atoi(argv[1]) : 100000;
     qint64 sliceMs = argc > 2 ? std::atoi(argv[2]) : 15;
-    bool append = argc > 3 && std::string(argv[3]) == "append";
+    std::string way = argc > 3 ? argv[3] : "add";
+    if (way != "add" && way != "append" && way != "mixed") {
+        std::fprintf(stderr, "the way of adding is add, append or mixed, not %s\n", way.c_str());
+        return 2;
+    }
 
     TListBox box;
     box.resize(400, 300);
@@ -50,7 +55,7 @@ int main(int argc, char** argv) {
     slice.start();
     int turns = 0;
     for (int i = 0; i < count; ++i) {
-        if (append) {
+        if (way == "append" || (way == "mixed" && i % 2 != 0)) {
             box.Items().AppendObject(LogLine(random), i);
         } else {
             box.Items().AddObject(LogLine(random), i);
@@ -72,7 +77,7 @@ int main(int argc, char** argv) {
     std::printf(
         "list box: %d sorted lines (%s), events every %lld ms: %.3f s wall, %.3f s CPU (%.2f us "
         "CPU a line, %d event turns), %s\n",
-        box.ItemCount(), append ? "appended" : "added", static_cast<long long>(sliceMs), seconds,
-        cpuSeconds, cpuSeconds * 1e6 / count, turns, ordered ? "in order" : "OUT OF ORDER");
+        box.ItemCount(), way.c_str(), static_cast<long long>(sliceMs), seconds, cpuSeconds,
+        cpuSeconds * 1e6 / count, turns, ordered ? "in order" : "OUT OF ORDER");
     return ordered && box.ItemCount() == count ? 0 : 1;
 }

@@ -15,8 +15,8 @@ constexpr int kLongestDelayMs = 500;
 
 // Lines waiting are merged in at the latest when they number a quarter of the shown lines
 // (or this many, for a short list): each merge moves, and the view lays out, at most four
-// shown lines for every line it brings, while a long list is still published four or more
-// times a second when a walk adds a hundred thousand lines a second.
+// shown lines for every line it brings, while the delay above still publishes a long list
+// at least twice a second.
 constexpr int kFewestWaiting = 4096;
 constexpr int kShownPerWaiting = 4;
 
@@ -53,6 +53,7 @@ void TListBoxModel::Publish() {
     if (sorted) {
         std::vector<TListBoxLine> waiting;
         if (placed.Count() > 0) {
+            PlaceUnfiled();
             waiting = placed.TakeAll();
         } else {
             waiting = std::move(unfiled);
@@ -129,23 +130,33 @@ int TListBoxModel::AddObject(const std::string& text, intptr_t object) {
         AppendObject(text, object);
         return index;
     }
-    if (!unfiled.empty()) {
-        Publish();
-    }
-    TLineKey key(text);
-    int among = placed.UpperBound(key, text);
-    int shownBefore = lines.UpperBound(key, text);
-    placed.InsertAt(among, {text, object, shownBefore});
+    PlaceUnfiled();
+    int index = Place({text, object});
     Arrived();
-    return shownBefore + among;
+    return index;
 }
 
 void TListBoxModel::AppendObject(const std::string& text, intptr_t object) {
-    if (placed.Count() > 0) {
-        Publish();
-    }
     unfiled.push_back({text, object});
     Arrived();
+}
+
+int TListBoxModel::Place(TListBoxLine&& line) {
+    TLineKey key(line.text);
+    int among = placed.UpperBound(key, line.text);
+    line.shownBefore = lines.UpperBound(key, line.text);
+    int index = line.shownBefore + among;
+    placed.InsertAt(among, std::move(line));
+    return index;
+}
+
+// Lines appended before a line added for its index arrived first, so they take their places
+// first; each line is placed once, however the two ways of adding alternate.
+void TListBoxModel::PlaceUnfiled() {
+    for (TListBoxLine& line : unfiled) {
+        Place(std::move(line));
+    }
+    unfiled.clear();
 }
 
 int TListBoxModel::IndexOf(const std::string& text) const {

@@ -51,10 +51,13 @@ private:
     void CheckIndex(int index) const;
     void PublishNow() const;
     void Arrived();
+    // Puts a line among the placed ones and returns its index among all lines.
+    int Place(TListBoxLine&& line);
+    void PlaceUnfiled();
     void PublishInOrder(std::vector<TListBoxLine>&& waiting);
 
-    // Arrivals wait in one of two ways at a time: sorted AddObject places each at once to
-    // return its index; anything else keeps them in arrival order.
+    // Sorted AddObject places each arrival at once to return its index, and places any
+    // appended lines waiting before it; appended lines otherwise wait in arrival order.
     TListBoxRows lines;                 // what the view knows
     TListBoxLines placed;               // in the order they will take among the lines
     std::vector<TListBoxLine> unfiled;  // in arrival order

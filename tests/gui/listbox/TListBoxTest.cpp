@@ -247,8 +247,10 @@ TEST_F(TListBoxTest, LongSharedBeginningsAndRepeatsStayInOrderAcrossMerges) {
         }
         auto place = std::upper_bound(expected.begin(), expected.end(), text, before);
         int index = static_cast<int>(place - expected.begin());
-        // Runs of appended lines between lines added for their index.
-        if (i / 700 % 2 == 0) {
+        // Lines added for their index, then a run of appended lines longer than a batch,
+        // then the two ways in turn.
+        int way = i / 4500;
+        if (way == 0 || (way == 2 && i % 2 == 0)) {
             ASSERT_EQ(box.Items().Add(text), index) << text;
         } else {
             box.Items().Append(text);
