@@ -5,6 +5,24 @@
 #include <numeric>
 #include <utility>
 
+namespace {
+
+// The first index in low..high-1 for which `before` fails, or high; it holds for a prefix.
+template <typename TBefore>
+int FirstFailing(int low, int high, TBefore before) {
+    while (low < high) {
+        int middle = low + (high - low) / 2;
+        if (before(middle)) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return low;
+}
+
+}  // namespace
+
 void TListBoxRows::InsertAt(int index, TListBoxLine line) {
     keys.insert(keys.begin() + index, TLineKey(line.text));
     lines.insert(lines.begin() + index, std::move(line));
@@ -72,15 +90,7 @@ int TListBoxRows::UpperBoundFrom(int start, const TLineKey& key, const std::stri
         low = high + 1;
         high = std::min(Count(), high + step);
     }
-    while (low < high) {
-        int middle = low + (high - low) / 2;
-        if (before(middle)) {
-            low = middle + 1;
-        } else {
-            high = middle;
-        }
-    }
-    return low;
+    return FirstFailing(low, high, before);
 }
 
 void TListBoxRows::IndexKeys() {
@@ -104,15 +114,7 @@ int TListBoxRows::FirstNotBefore(const TLineKey& key, TBefore before) const {
         below, samples.end(), [&](const TLineKey& sample) { return compare(sample) <= 0; });
     int low = std::max(0, static_cast<int>(below - samples.begin()) - 1) * kStride;
     int high = std::min(Count(), static_cast<int>(notAbove - samples.begin()) * kStride);
-    while (low < high) {
-        int middle = low + (high - low) / 2;
-        if (before(middle)) {
-            low = middle + 1;
-        } else {
-            high = middle;
-        }
-    }
-    return low;
+    return FirstFailing(low, high, before);
 }
 
 int TListBoxRows::LowerBound(const std::string& text) const {
