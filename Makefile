@@ -5,7 +5,7 @@ JOBS       ?= $(shell nproc)
 DEMO_RUN   ?= demo-run
 CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTREEFELL_WERROR=ON
 
-.PHONY: deps build run test test-asan reset-demo format bench clean
+.PHONY: deps build run test test-asan reset-demo format bench package clean
 
 deps:
 	scripts/install-deps
@@ -32,6 +32,11 @@ test-asan: deps
 
 bench: build
 	bench/run $(BUILD)
+
+# A Debian package of the plain build, left in this folder: apt-get install ./treefell_*.deb
+package: build
+	cd $(BUILD) && cpack -G DEB
+	cp $(BUILD)/treefell_*.deb .
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -179,15 +179,6 @@ void ReadShape(const json& root, const std::filesystem::path& folder, TWorkstati
 
 }  // namespace
 
-std::string WorkstationPath() {
-    if (const char* path = std::getenv("TREEFELL_WORKSTATION"); path != nullptr && *path != 0) {
-        return path;
-    }
-    std::error_code error;
-    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    return (program.parent_path() / "workstation.json").string();
-}
-
 bool ReadWorkstation(const std::string& path, TWorkstationConfig& config) {
     config = TWorkstationConfig{};
     std::ifstream in(path, std::ios::binary);

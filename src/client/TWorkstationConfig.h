@@ -41,8 +41,15 @@ struct TWorkstationConfig {
     std::map<std::string, TTreeConfig> trees;  // by TreeKey
 };
 
-// TREEFELL_WORKSTATION, or workstation.json beside the program.
+// The workstation file: the one TREEFELL_WORKSTATION names, else the first that exists of
+// workstation.json beside the program, $XDG_CONFIG_HOME/treefell/workstation.json (by
+// default ~/.config/treefell/) and /etc/treefell/workstation.json; with none of them there,
+// the one beside the program.
 std::string WorkstationPath();
+// The same search with the places given, for tests: an empty place is skipped.
+std::string WorkstationPathFrom(const std::string& named, const std::string& programFolder,
+                                const std::string& configHome, const std::string& home,
+                                const std::string& systemFolder);
 
 // False when the file cannot be read or has the wrong shape; the reason goes to standard
 // error.

@@ -9,6 +9,7 @@
 
 #include "D_NW.h"
 #include "D_Util.h"
+#include "InstalledFiles.h"
 #include "NETWIN32.h"
 #include "TComboBoxStrings.h"
 #include "TPanel.h"
@@ -59,7 +60,7 @@ void TMainForm::FormCreate() {
 }
 
 void TMainForm::LoadInformationText() {
-    std::string fileName = ExeFileWithExt("txt");
+    std::string fileName = ExeShippedFileWithExt("txt");
     QFile file(QString::fromStdString(fileName));
     if (!file.open(QIODevice::ReadOnly)) {
         Memo1->appendPlainText(QString::fromStdString("Could not find " + fileName));

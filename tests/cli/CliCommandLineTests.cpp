@@ -33,6 +33,13 @@ TEST(CliCommandLine, HelpOfEachCommandGoesToStandardOutput) {
     }
 }
 
+TEST(CliCommandLine, VersionAloneIsPrintedWithoutAClient) {
+    TProcessResult result = RunCli({"--version"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "treefell-cli " TREEFELL_VERSION "\n");
+    EXPECT_EQ(result.err, "");
+}
+
 TEST(CliCommandLine, UsageErrorsGiveExitTwoAndOneReason) {
     TWorkstationFixture workstation;
     WriteAcmeWorkstation(workstation);

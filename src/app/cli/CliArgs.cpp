@@ -71,6 +71,10 @@ std::string ParseCliArgs(const std::vector<std::string>& words, TCliArgs& args) 
         args.help = true;
         return "";
     }
+    if (words[0] == "--version" && words.size() == 1) {
+        args.version = true;
+        return "";
+    }
     std::optional<TCliCommand> command = CommandNamed(words[0]);
     if (!command) {
         return "unknown command \"" + words[0] + "\"" + SeeHelp(TCliCommand::None);
@@ -118,8 +122,10 @@ std::string ParseCliArgs(const std::vector<std::string>& words, TCliArgs& args) 
 
 std::string HelpText(TCliCommand command) {
     const std::string tail =
-        "\nThe workstation file is the one TREEFELL_WORKSTATION names, else the\n"
-        "workstation.json beside the program.\n"
+        "\nThe workstation file is the one TREEFELL_WORKSTATION names, else the first\n"
+        "that exists of workstation.json beside the program,\n"
+        "~/.config/treefell/workstation.json (or $XDG_CONFIG_HOME/treefell/) and\n"
+        "/etc/treefell/workstation.json.\n"
         "\nExit status: 0 done; 1 a removal failed; 2 a usage error, a refusal, or a\n"
         "client that did not start.\n";
     switch (command) {
@@ -157,6 +163,7 @@ std::string HelpText(TCliCommand command) {
            "  list [--tree NAME] CONTAINER    the objects of CONTAINER\n"
            "  delete [--tree NAME] [--yes] [--dry-run] CONTAINER\n"
            "                                  delete CONTAINER and everything below it\n"
-           "\ntreefell-cli COMMAND --help tells more about each command.\n" +
+           "\ntreefell-cli COMMAND --help tells more about each command;\n"
+           "treefell-cli --version prints the version.\n" +
            tail;
 }

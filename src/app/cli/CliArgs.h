@@ -10,6 +10,7 @@ enum class TCliCommand { None, Trees, List, Delete };
 struct TCliArgs {
     TCliCommand command = TCliCommand::None;
     bool help = false;
+    bool version = false;             // --version alone
     std::optional<std::string> tree;  // absent: the primary tree
     std::string container;
     bool yes = false;

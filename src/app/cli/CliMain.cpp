@@ -38,6 +38,10 @@ int main(int argc, char** argv) {
             std::cout << HelpText(args.command);
             return kExitDone;
         }
+        if (args.version) {
+            std::cout << "treefell-cli " TREEFELL_VERSION "\n";
+            return kExitDone;
+        }
         return Run(args);
     } catch (const std::exception& failure) {
         ReportReason(failure.what());
