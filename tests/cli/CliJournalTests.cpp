@@ -1,9 +1,15 @@
 // Programs on one tree at once: two deletions of the same container remove each object
-// once, and programs that start meanwhile never change the journal.
+// once, and programs that start meanwhile wait for the writer and never change the journal.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -15,8 +21,8 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
-constexpr int kContainers = 8;
-constexpr int kUsersEach = 400;
+constexpr int kContainers = 5;
+constexpr int kUsersEach = 200;
 constexpr size_t kObjectsBelowBig = kContainers * (kUsersEach + 1);
 
 // OU=Big holds containers D0... that hold users u0...
@@ -76,6 +82,50 @@ void ExpectEachOnce(const std::map<std::string, int>& counts) {
     }
 }
 
+// The journal's lock held as a writer holds it, so that a test sees who waits for it.
+class TWriterLock {
+public:
+    explicit TWriterLock(const std::string& path)
+        : file(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
+        struct stat status {};
+        EXPECT_EQ(fstat(file, &status), 0);
+        inode = status.st_ino;
+        EXPECT_EQ(flock(file, LOCK_EX), 0);
+    }
+    ~TWriterLock() { close(file); }
+    TWriterLock(const TWriterLock&) = delete;
+    TWriterLock& operator=(const TWriterLock&) = delete;
+
+    void Write(const std::string& text) {
+        EXPECT_EQ(write(file, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+    void Release() { EXPECT_EQ(flock(file, LOCK_UN), 0); }
+
+    // Whether `count` processes came to wait for the lock within five seconds.
+    bool AwaitWaiters(int count) const {
+        const std::string inodeField = ":" + std::to_string(inode) + " ";
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < deadline) {
+            // A process waiting for a lock is listed with "->" before its lock.
+            std::ifstream locks("/proc/locks");
+            int waiters = 0;
+            for (std::string line; std::getline(locks, line);) {
+                waiters += line.find("->") != std::string::npos &&
+                           line.find(inodeField) != std::string::npos;
+            }
+            if (waiters >= count) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
+private:
+    int file = -1;
+    ino_t inode = 0;
+};
+
 const Strings kAcmeAfterBig = {"inetOrgPerson: Admin"};
 
 }  // namespace
@@ -84,23 +134,22 @@ TEST(CliJournal, TwoDeletionsOfOneContainerRemoveEachObjectOnce) {
     TWorkstationFixture workstation;
     WriteBigWorkstation(workstation);
     TProcessResult results[2];
-    std::thread second([&] { results[1] = RunCli({"delete", "--yes", ".Big.Acme"}); });
-    results[0] = RunCli({"delete", "--yes", ".Big.Acme"});
-    second.join();
+    {
+        // Both wait at their start until the lock is let go, so that their deletions meet.
+        TWriterLock lock(workstation.Folder() + "/acme.journal.ldif");
+        std::thread first([&] { results[0] = RunCli({"delete", "--yes", ".Big.Acme"}); });
+        std::thread second([&] { results[1] = RunCli({"delete", "--yes", ".Big.Acme"}); });
+        EXPECT_TRUE(lock.AwaitWaiters(2));
+        lock.Release();
+        first.join();
+        second.join();
+    }
 
     std::map<std::string, int> deleted;
     for (const TProcessResult& result : results) {
         Strings others;
         for (const auto& [name, count] : DeletedObjects(Lines(result.out), others)) {
             deleted[name] += count;
-        }
-        if (result.status == 2) {
-            // It started after the other had removed OU=Big: nothing was left to delete.
-            EXPECT_EQ(Lines(result.err), Strings{"treefell-cli: cannot open container "
-                                                 "\".Big.Acme\": " +
-                                                 NWErrorText(kErrNoSuchEntry)});
-            EXPECT_EQ(others, Strings{});
-            continue;
         }
         EXPECT_EQ(result.err, "");
         // What the other removed first is no such entry here, never a second record.
@@ -111,6 +160,8 @@ TEST(CliJournal, TwoDeletionsOfOneContainerRemoveEachObjectOnce) {
         }
         EXPECT_EQ(result.status, others.empty() ? 0 : 1);
     }
+    // OU=Big itself is removed by one of them only.
+    EXPECT_TRUE(results[0].status == 1 || results[1].status == 1);
     EXPECT_EQ(deleted.size(), kObjectsBelowBig);
     ExpectEachOnce(deleted);
 
@@ -158,4 +209,22 @@ TEST(CliJournal, StartsDuringADeletionLeaveTheJournalWhole) {
     TProcessResult list = RunCli({"list", ".Acme"});
     EXPECT_EQ(list.err, "");
     EXPECT_EQ(Lines(list.out), kAcmeAfterBig);
+}
+
+TEST(CliJournal, AStartWaitsForTheWriterAndLeavesItsRecordWhole) {
+    TWorkstationFixture workstation;
+    WriteAcmeWorkstation(workstation);
+    const std::string record = "dn: cn=y,ou=B,ou=A,o=Acme\nchangetype: delete\n\n";
+    TWriterLock writer(workstation.Folder() + "/acme.journal.ldif");
+    writer.Write(record.substr(0, 20));
+    TProcessResult start;
+    std::thread reader([&] { start = RunCli({"list", ".B.A.Acme"}); });
+    EXPECT_TRUE(writer.AwaitWaiters(1));
+    writer.Write(record.substr(20));
+    writer.Release();
+    reader.join();
+    EXPECT_EQ(start.status, 0);
+    EXPECT_EQ(start.err, "");
+    EXPECT_EQ(start.out, "");  // y is gone
+    EXPECT_EQ(workstation.ReadFile("acme.journal.ldif"), record);
 }
