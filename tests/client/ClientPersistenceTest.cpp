@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "TClientTest.h"
+#include "TMemoryStore.h"
 
 namespace {
 
@@ -194,6 +195,44 @@ TEST_F(ClientPersistenceTest, ARemovalByAnotherProcessIsTakenBeforeTheNextRemova
     EXPECT_EQ(workstation.ReadFile("tree.journal.ldif"),
               journal + "\ndn: ou=B,ou=A,o=Acme\nchangetype: delete\n\n");
     FreeContext();
+}
+
+// The removals of others are taken into the tree as they are: a listing position taken
+// before still leads on to the next object left.
+TEST_F(ClientPersistenceTest, AListingGoesOnWhereItStoodAfterTheRemovalsOfOthers) {
+    std::string entries = OuEntry("ou=A,o=Acme", "A");
+    for (const char* cn : {"a", "b", "c", "d"}) {
+        entries += UserEntry(std::string("cn=") + cn + ",ou=A,o=Acme", cn);
+    }
+    workstation.AddFile("tree.ldif", AcmeLdif(entries));
+    TMemoryStore store(workstation.Folder() + "/tree.ldif", std::nullopt, {});
+    ASSERT_EQ(store.Load(), 0);
+    const TDottedName a = {{"", "A"}, {"", "Acme"}};
+    std::vector<std::string> listed;
+    auto takeOne = [&](const TStoreObject& object) {
+        if (!listed.empty()) {
+            return false;
+        }
+        listed.emplace_back(object.value);
+        return true;
+    };
+    TIterationHandle next = kNoIteration;
+    ASSERT_EQ(store.ListChildren(a, 0, takeOne, next), 0);
+    ASSERT_EQ(listed, std::vector<std::string>{"a"});
+    // Another process removes a and b, the object the listing goes on from.
+    workstation.AddFile("tree.journal.ldif",
+                        "dn: cn=a,ou=A,o=Acme\nchangetype: delete\n\n"
+                        "dn: cn=b,ou=A,o=Acme\nchangetype: delete\n\n");
+    ASSERT_EQ(store.Remove({{"", "d"}, {"", "A"}, {"", "Acme"}}), 0);
+    EXPECT_EQ(store.Remove({{"", "b"}, {"", "A"}, {"", "Acme"}}), kErrNoSuchEntry);
+    listed.clear();
+    auto takeAll = [&](const TStoreObject& object) {
+        listed.emplace_back(object.value);
+        return true;
+    };
+    ASSERT_EQ(store.ListChildren(a, next, takeAll, next), 0);
+    EXPECT_EQ(listed, std::vector<std::string>{"c"});
+    EXPECT_EQ(next, kNoIteration);
 }
 
 TEST_F(ClientPersistenceTest, AJournalThatCannotBeWrittenRefusesTheRemoval) {
