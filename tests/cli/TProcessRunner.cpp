@@ -13,14 +13,21 @@ namespace {
 
 constexpr auto kTimeLimit = std::chrono::seconds(10);
 
-[[noreturn]] void ExecProgram(const std::string& program, const std::vector<std::string>& args) {
+// Built before fork(): a test may run programs from several threads at once, and a child
+// of a threaded process must not allocate before exec.
+std::vector<char*> ArgumentVector(const std::string& program,
+                                  const std::vector<std::string>& args) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& arg : args) {
         argv.push_back(const_cast<char*>(arg.c_str()));
     }
     argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
+    return argv;
+}
+
+[[noreturn]] void ExecProgram(std::vector<char*>& argv) {
+    execv(argv[0], argv.data());
     _exit(127);
 }
 
@@ -64,19 +71,18 @@ int Collect(pid_t child, std::vector<std::pair<int, std::string*>> sources) {
 
 TProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                           const std::string& input) {
+    // Close-on-exec, so that a program started meanwhile from another thread holds no end.
     int in[2], out[2], err[2];
-    if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) {
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
         return {};
     }
+    std::vector<char*> argv = ArgumentVector(program, args);
     pid_t child = fork();
     if (child == 0) {
         dup2(in[0], STDIN_FILENO);
         dup2(out[1], STDOUT_FILENO);
         dup2(err[1], STDERR_FILENO);
-        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) {
-            close(fd);
-        }
-        ExecProgram(program, args);
+        ExecProgram(argv);
     }
     close(in[0]);
     close(out[1]);
@@ -97,13 +103,14 @@ TProcessResult RunProgramOnTerminal(const std::string& program,
     if (pipe(out) != 0) {
         return {};
     }
+    std::vector<char*> argv = ArgumentVector(program, args);
     int terminal = -1;
     pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
     if (child == 0) {
         dup2(out[1], STDOUT_FILENO);
         close(out[0]);
         close(out[1]);
-        ExecProgram(program, args);
+        ExecProgram(argv);
     }
     close(out[1]);
     // The terminal keeps typed input until the program reads it.

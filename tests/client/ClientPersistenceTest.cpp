@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "TClientTest.h"
+#include "TMemoryStore.h"
 
 namespace {
 
@@ -20,6 +21,9 @@ protected:
 
 TEST_F(ClientPersistenceTest, RemovalsAreStillGoneAfterANewStart) {
     StartOn(kLdifAcmeAxBy);
+    ListNames(".A.Acme");
+    // Only a removal makes the journal.
+    EXPECT_FALSE(std::filesystem::exists(workstation.Folder() + "/tree.journal.ldif"));
     ASSERT_EQ(ClientRemoveObject(context, ".y.B.A.Acme"), 0);
     ASSERT_EQ(ClientRemoveObject(context, ".B.A.Acme"), 0);
     EXPECT_EQ(workstation.ReadFile("tree.journal.ldif"),
@@ -67,28 +71,37 @@ TEST_F(ClientPersistenceTest, NamesThatNeedEscapesOrBase64SurviveTheJournal) {
     FreeContext();
 }
 
-TEST_F(ClientPersistenceTest, AJournalCutInARecordIsReadUpToItsLastWholeRecord) {
+// A writer stopped in the middle of a record leaves no final line break. A start only
+// reads past it; the next removal, alone on the file, cuts it back before it appends.
+TEST_F(ClientPersistenceTest, ARecordCutOffIsCutBackOnlyByTheNextRemoval) {
     StartOn(kLdifAcmeAxBy);
     ASSERT_EQ(ClientRemoveObject(context, ".y.B.A.Acme"), 0);
     FreeContext();
     ClientShutdown();
-    std::string whole = workstation.ReadFile("tree.journal.ldif");
-    const std::string cuts[] = {"dn: cn=x,ou=A,o=Ac", "dn: cn=x,ou=A,o=Acme\nchangetype: del",
-                                "dn: cn=x,ou=A,o=Acme\n"};
-    for (const std::string& cut : cuts) {
+    const std::string whole = workstation.ReadFile("tree.journal.ldif");
+    for (const std::string cut :
+         {"dn: cn=x,ou=A,o=Ac", "dn: cn=x,ou=A,o=Acme\nchangetype: del", "dn:: Y249eCxvdT1BLG"}) {
         SCOPED_TRACE(cut);
         workstation.AddFile("tree.journal.ldif", whole + cut);
         testing::internal::CaptureStderr();
-        ASSERT_EQ(ClientStart(0, 0), 0);
+        Restart();
         std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_NE(said.find("tree.journal.ldif: line 4: warning"), std::string::npos) << said;
-        ASSERT_EQ(ClientCreateContext(&context), 0);
-        uint32_t flags = kFlagTypeless;
-        ASSERT_EQ(ClientSetContextValue(context, kContextFlags, &flags), 0);
+        EXPECT_NE(said.find("tree.journal.ldif: line 4: warning: the last record is cut off and "
+                            "is not applied"),
+                  std::string::npos)
+            << said;
         EXPECT_EQ(ListNames(".A.Acme"), (std::vector<std::string>{"x", "B"}));
         EXPECT_TRUE(ListNames(".B.A.Acme").empty());
-        // The cut record is taken out of the file, so a later removal stays whole.
-        EXPECT_EQ(workstation.ReadFile("tree.journal.ldif"), whole);
+        EXPECT_EQ(workstation.ReadFile("tree.journal.ldif"), whole + cut);
+
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(ClientRemoveObject(context, ".B.A.Acme"), 0);
+        said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("line 4: warning: the last record is cut off and is cut back"),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(workstation.ReadFile("tree.journal.ldif"),
+                  whole + "dn: ou=B,ou=A,o=Acme\nchangetype: delete\n\n");
         FreeContext();
         ClientShutdown();
     }
@@ -110,15 +123,116 @@ TEST_F(ClientPersistenceTest, AJournalWithoutItsLastLineBreakGoesOnWhole) {
     FreeContext();
 }
 
-TEST_F(ClientPersistenceTest, ABrokenRecordBeforeTheLastKeepsTheClientFromStarting) {
+// A whole record that is no removal to apply, last or not, stops the start and is kept.
+TEST_F(ClientPersistenceTest, AnUnusableWholeRecordStopsTheStartAndTheFileIsKept) {
+    const char kNulRecord[] = "dn: cn=x,ou=A\0\xff\xfe,o=Acme\nchangetype: delete\n\n";
+    const std::string y = "dn: cn=y,ou=B,ou=A,o=Acme\nchangetype: delete\n\n";
+    struct TCase {
+        std::string journal;
+        std::string reason;
+    };
+    const TCase cases[] = {
+        {"dn: cn=x,ou=A,o=Acme\nchangetype: modify\n\n" + y,
+         "line 1: the record is not \"dn: ...\" followed by \"changetype: delete\""},
+        {y + "dn: cn=x,ou=A,o=Acme\nchangetype: modify\nreplace: sn\nsn: z\n",
+         "line 4: the record"},
+        {y + std::string(kNulRecord, sizeof kNulRecord - 1), "line 4: the record holds a NUL byte"},
+        {y + "\x7f\x45\x4c\x46\x02\x01\x01\n", "line 4: a line cannot be parsed"},
+        {y + "dn:\nchangetype: delete\n", "line 4: the DN is empty"},
+        {"dn: ou=B,ou=A,o=Acme\nchangetype: delete\n\n" + y,
+         "line 1: \"ou=B,ou=A,o=Acme\" still holds objects"},
+        {"version: 2\n\n" + y, "line 1: LDIF version \"2\""},
+        {y + "version: 1\n", "line 4: the record is not"},
+        // Another file is never read in.
+        {"include: file:///etc/passwd\n\n" + y, "line 1: the record is not"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.reason);
+        workstation.AddFile("tree.journal.ldif", c.journal);
+        workstation.WriteSingleTree("ACME_TREE", kLdifAcmeAxBy);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ClientStart(0, 0), kErrClientNotStarted);
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("tree.journal.ldif: " + c.reason), std::string::npos) << said;
+        EXPECT_EQ(workstation.ReadFile("tree.journal.ldif"), c.journal);
+    }
+}
+
+TEST_F(ClientPersistenceTest, AVersionLineAndRemovalsOfAbsentEntriesAreRead) {
+    const std::string y = "dn: cn=y,ou=B,ou=A,o=Acme\nchangetype: delete\n\n";
+    const std::string journals[] = {
+        "version: 1\n\n" + y,
+        "version: 1\n" + y,
+        // Journals kept from before an LDIF file was edited still open.
+        "dn: cn=gone,ou=A,o=Acme\nchangetype: delete\n\n" + y,
+    };
+    for (const std::string& journal : journals) {
+        SCOPED_TRACE(journal);
+        workstation.AddFile("tree.journal.ldif", journal);
+        testing::internal::CaptureStderr();
+        StartOn(kLdifAcmeAxBy);
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.find("gone") != std::string::npos, journal.find("gone") != std::string::npos)
+            << said;
+        EXPECT_TRUE(ListNames(".B.A.Acme").empty());
+        ASSERT_EQ(ClientRemoveObject(context, ".x.A.Acme"), 0);
+        EXPECT_EQ(workstation.ReadFile("tree.journal.ldif"),
+                  journal + "dn: cn=x,ou=A,o=Acme\nchangetype: delete\n\n");
+        FreeContext();
+    }
+}
+
+// What another process appended between two removals is applied before the second.
+TEST_F(ClientPersistenceTest, ARemovalByAnotherProcessIsTakenBeforeTheNextRemoval) {
+    StartOn(kLdifAcmeAxBy);
+    ASSERT_EQ(ClientRemoveObject(context, ".y.B.A.Acme"), 0);
+    std::string journal = workstation.ReadFile("tree.journal.ldif") +
+                          "dn: cn=x,ou=A,o=Acme\nchangetype: delete\n";  // no blank line
+    workstation.AddFile("tree.journal.ldif", journal);
+    EXPECT_EQ(ClientRemoveObject(context, ".x.A.Acme"), kErrNoSuchEntry);
+    EXPECT_EQ(ListNames(".A.Acme"), std::vector<std::string>{"B"});
+    ASSERT_EQ(ClientRemoveObject(context, ".B.A.Acme"), 0);
+    EXPECT_EQ(workstation.ReadFile("tree.journal.ldif"),
+              journal + "\ndn: ou=B,ou=A,o=Acme\nchangetype: delete\n\n");
+    FreeContext();
+}
+
+// The removals of others are taken into the tree as they are: a listing position taken
+// before still leads on to the next object left.
+TEST_F(ClientPersistenceTest, AListingGoesOnWhereItStoodAfterTheRemovalsOfOthers) {
+    std::string entries = OuEntry("ou=A,o=Acme", "A");
+    for (const char* cn : {"a", "b", "c", "d"}) {
+        entries += UserEntry(std::string("cn=") + cn + ",ou=A,o=Acme", cn);
+    }
+    workstation.AddFile("tree.ldif", AcmeLdif(entries));
+    TMemoryStore store(workstation.Folder() + "/tree.ldif", std::nullopt, {});
+    ASSERT_EQ(store.Load(), 0);
+    const TDottedName a = {{"", "A"}, {"", "Acme"}};
+    std::vector<std::string> listed;
+    auto takeOne = [&](const TStoreObject& object) {
+        if (!listed.empty()) {
+            return false;
+        }
+        listed.emplace_back(object.value);
+        return true;
+    };
+    TIterationHandle next = kNoIteration;
+    ASSERT_EQ(store.ListChildren(a, 0, takeOne, next), 0);
+    ASSERT_EQ(listed, std::vector<std::string>{"a"});
+    // Another process removes a and b, the object the listing goes on from.
     workstation.AddFile("tree.journal.ldif",
-                        "dn: cn=x,ou=A,o=Acme\nchangetype: modify\n\n"
-                        "dn: cn=y,ou=B,ou=A,o=Acme\nchangetype: delete\n\n");
-    workstation.WriteSingleTree("ACME_TREE", kLdifAcmeAxBy);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(ClientStart(0, 0), kErrClientNotStarted);
-    std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("tree.journal.ldif: line 1"), std::string::npos) << said;
+                        "dn: cn=a,ou=A,o=Acme\nchangetype: delete\n\n"
+                        "dn: cn=b,ou=A,o=Acme\nchangetype: delete\n\n");
+    ASSERT_EQ(store.Remove({{"", "d"}, {"", "A"}, {"", "Acme"}}), 0);
+    EXPECT_EQ(store.Remove({{"", "b"}, {"", "A"}, {"", "Acme"}}), kErrNoSuchEntry);
+    listed.clear();
+    auto takeAll = [&](const TStoreObject& object) {
+        listed.emplace_back(object.value);
+        return true;
+    };
+    ASSERT_EQ(store.ListChildren(a, next, takeAll, next), 0);
+    EXPECT_EQ(listed, std::vector<std::string>{"c"});
+    EXPECT_EQ(next, kNoIteration);
 }
 
 TEST_F(ClientPersistenceTest, AJournalThatCannotBeWrittenRefusesTheRemoval) {

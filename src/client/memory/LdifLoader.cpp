@@ -1,7 +1,5 @@
 #include "LdifLoader.h"
 
-#include <cerrno>
-#include <cstring>
 #include <iostream>
 
 #include "LdapDn.h"
@@ -141,7 +139,7 @@ void ReportLdifProblem(const std::string& path, unsigned long line, const std::s
 TNWCode LoadLdif(const std::string& path, TMemoryTree& tree) {
     TLdifReader reader(path);
     if (!reader.IsOpen()) {
-        ReportLdifProblem(path, 0, std::string("cannot be opened: ") + std::strerror(errno));
+        ReportLdifProblem(path, 0, reader.OpenProblem());
         return kErrClientNotStarted;
     }
     std::vector<TLdifLine> lines;

@@ -1,16 +1,55 @@
 #include "TJournal.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <iostream>
 
 #include "LdapDn.h"
 #include "LdifLoader.h"
-#include "TLdifReader.h"
+
+namespace {
+
+bool Lock(int file, int operation) {
+    while (flock(file, operation) != 0) {
+        if (errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// What keeps `lines` from being a removal record ("" when they are one); `dn` gets its DN,
+// or stays null for a "version: 1" line alone. The first record of a file may begin with
+// the version line, as in any LDIF file.
+std::string ReadRemoval(const std::vector<TLdifLine>& lines, bool firstRecord,
+                        const std::string*& dn) {
+    dn = nullptr;
+    size_t first = 0;
+    if (firstRecord && !lines.empty() && LowerAscii(lines[0].type) == "version") {
+        if (lines[0].value != "1") {
+            return "LDIF version \"" + lines[0].value + "\" is not read; only version 1 is";
+        }
+        first = 1;
+        if (lines.size() == 1) {
+            return "";
+        }
+    }
+    if (lines.size() - first != 2 || LowerAscii(lines[first].type) != "dn" ||
+        LowerAscii(lines[first + 1].type) != "changetype" ||
+        LowerAscii(lines[first + 1].value) != "delete") {
+        return "the record is not \"dn: ...\" followed by \"changetype: delete\"";
+    }
+    dn = &lines[first].value;
+    return "";
+}
+
+}  // namespace
 
 std::string JournalPathFor(const std::string& ldifPath) {
     const std::string extension = ".ldif";
@@ -27,97 +66,159 @@ TJournal::~TJournal() {
     }
 }
 
-TNWCode TJournal::ApplyRecord(const std::vector<TLdifLine>& lines, TMemoryTree& tree,
-                              std::string& problem) {
-    if (lines.size() != 2 || LowerAscii(lines[0].type) != "dn" ||
-        LowerAscii(lines[1].type) != "changetype" || LowerAscii(lines[1].value) != "delete") {
-        problem = "the record is not \"dn: ...\" followed by \"changetype: delete\"";
-        return kErrClientNotStarted;
-    }
-    TDottedName name = DnToDottedName(lines[0].value, problem);
+std::string TJournal::ApplyRemoval(const std::string& dn, unsigned long line, TMemoryTree& tree) {
+    std::string problem;
+    TDottedName name = DnToDottedName(dn, problem);
     if (!problem.empty()) {
-        return kErrClientNotStarted;
+        return problem;
+    }
+    if (name.empty()) {
+        return "the DN is empty";
     }
     TMemoryEntry* entry = nullptr;
-    if (tree.Find(name, entry) != 0 || entry == tree.Root()) {
-        std::cerr << path << ": warning: \"" << lines[0].value
+    if (tree.Find(name, entry) != 0) {
+        // Journals written before an LDIF file was edited name entries it no longer has.
+        std::cerr << path << ": line " << line << ": warning: \"" << dn
                   << "\" is not in the directory; its removal is skipped" << std::endl;
-        return 0;
+        return "";
     }
     if (entry->HasChildren()) {
-        problem = "\"" + lines[0].value + "\" still holds objects and cannot be removed";
-        return kErrClientNotStarted;
+        return "\"" + dn + "\" still holds objects and cannot be removed";
     }
     tree.Remove(entry);
-    return 0;
+    return "";
 }
 
-TNWCode TJournal::CutBackTo(long offset) {
-    std::error_code error;
-    std::filesystem::resize_file(path, static_cast<uintmax_t>(offset), error);
-    if (error) {
-        ReportLdifProblem(path, 0, "cannot be cut back: " + error.message());
-        return kErrClientNotStarted;
+TNWCode TJournal::ReadOn(int in, TMemoryTree& tree, bool writer, TNWCode failure) {
+    TLdifReader reader(in, readEnd, readLines);
+    std::vector<TLdifLine> lines;
+    std::string problem;
+    while (reader.Next(lines, problem)) {
+        const std::string* dn = nullptr;
+        if (problem.empty()) {
+            problem = ReadRemoval(lines, readEnd == 0, dn);
+        }
+        if (!problem.empty() && reader.EndsWithoutLineBreak() && !reader.ReadFailed()) {
+            // Only a writer stopped in the middle of a record leaves this: the next writer,
+            // alone on the file, takes it back before it appends.
+            std::cerr << path << ": line " << reader.RecordLine()
+                      << ": warning: the last record is cut off and is "
+                      << (writer ? "cut back" : "not applied") << std::endl;
+            if (writer && ftruncate(in, readEnd) != 0) {
+                std::cerr << path << ": cannot be cut back: " << std::strerror(errno) << std::endl;
+                return failure;
+            }
+            return 0;
+        }
+        if (problem.empty() && dn != nullptr) {
+            problem = ApplyRemoval(*dn, reader.RecordLine(), tree);
+        }
+        if (!problem.empty()) {
+            ReportLdifProblem(path, reader.RecordLine(), problem);
+            return failure;
+        }
+        readEnd = reader.EndOffset();
+        readLines = reader.EndLine();
     }
+    // Blank lines and comments after the last record are read too.
+    readEnd = reader.EndOffset();
+    readLines = reader.EndLine();
     return 0;
 }
 
 TNWCode TJournal::Replay(TMemoryTree& tree) {
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) {
-        return 0;
+    std::string problem;
+    int in = OpenLdifFile(path, O_RDONLY, problem);
+    if (in < 0 && errno == ENOENT) {
+        return 0;  // the first removal makes it
     }
-    TLdifReader reader(path);
-    if (!reader.IsOpen()) {
-        ReportLdifProblem(path, 0, std::string("cannot be opened: ") + std::strerror(errno));
+    if (in < 0) {
+        ReportLdifProblem(path, 0, problem);
         return kErrClientNotStarted;
     }
-    std::vector<TLdifLine> lines;
-    std::string problem;
-    long wholeEnd = 0;
-    while (reader.Next(lines, problem)) {
-        if (problem.empty() && ApplyRecord(lines, tree, problem) == 0) {
-            wholeEnd = reader.EndOffset();
-            continue;
-        }
-        unsigned long line = reader.RecordLine();
-        std::string ignoredProblem;
-        if (reader.Next(lines, ignoredProblem)) {
-            ReportLdifProblem(path, line, problem);
-            return kErrClientNotStarted;
-        }
-        std::cerr << path << ": line " << line
-                  << ": warning: the last record is cut off and is dropped" << std::endl;
-        if (TNWCode code = CutBackTo(wholeEnd)) {
-            return code;
-        }
-        break;
+    struct stat status {};
+    TNWCode code = 0;
+    if (!Lock(in, LOCK_SH) || fstat(in, &status) != 0) {
+        ReportLdifProblem(path, 0, std::string("cannot be locked: ") + std::strerror(errno));
+        code = kErrClientNotStarted;
+    } else {
+        identityKnown = true;
+        device = status.st_dev;
+        inode = status.st_ino;
+        code = ReadOn(in, tree, false, kErrClientNotStarted);
     }
-    // Records are separated by a blank line; a file cut after a whole record may lack it.
-    std::string tail;
-    if (wholeEnd > 0) {
-        tail = std::string(2, '\0');
-        int in = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        ssize_t got = in >= 0 ? pread(in, tail.data(), 2, wholeEnd >= 2 ? wholeEnd - 2 : 0) : -1;
-        if (in >= 0) {
-            close(in);
-        }
-        tail.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    close(in);  // and with it the lock
+    return code;
+}
+
+// The tree follows one file: a journal removed or replaced beneath this process would mix
+// two histories, or take records that nobody reads again.
+TNWCode TJournal::CheckSameFile() {
+    struct stat opened {};
+    struct stat named {};
+    if (fstat(file, &opened) != 0) {
+        std::cerr << path << ": cannot be read: " << std::strerror(errno) << std::endl;
+        return kErrStoreFailure;
     }
-    separator = tail.empty() || tail == "\n\n" ? "" : tail.back() == '\n' ? "\n" : "\n\n";
+    if (lstat(path.c_str(), &named) != 0 || named.st_dev != opened.st_dev ||
+        named.st_ino != opened.st_ino ||
+        (identityKnown && (opened.st_dev != device || opened.st_ino != inode))) {
+        std::cerr << path << ": was removed or replaced since it was read; start again to "
+                  << "read it anew" << std::endl;
+        return kErrStoreFailure;
+    }
+    if (opened.st_size < readEnd) {
+        std::cerr << path << ": was cut short by another program since it was read; start "
+                  << "again to read it anew" << std::endl;
+        return kErrStoreFailure;
+    }
+    identityKnown = true;
+    device = opened.st_dev;
+    inode = opened.st_ino;
     return 0;
 }
 
-TNWCode TJournal::AppendRemoval(const TDottedName& name) {
+// Records are separated by a blank line; a file that ends after a whole record may lack it.
+void TJournal::FindSeparator() {
+    char tail[2] = {};
+    ssize_t got = readEnd > 0 ? pread(file, tail, 2, std::max<off_t>(readEnd - 2, 0)) : 0;
+    std::string end(tail, got > 0 ? static_cast<size_t>(got) : 0);
+    separator = end.empty() || end == "\n\n" ? "" : end.back() == '\n' ? "\n" : "\n\n";
+}
+
+TNWCode TJournal::BeginChange(TMemoryTree& tree) {
     if (file < 0) {
-        file = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        std::string problem;
+        file = OpenLdifFile(path, O_RDWR | O_APPEND | O_CREAT, problem);
         if (file < 0) {
-            std::cerr << path << ": cannot be opened: " << std::strerror(errno) << std::endl;
+            std::cerr << path << ": " << problem << std::endl;
             return kErrStoreFailure;
         }
     }
+    if (!Lock(file, LOCK_EX)) {
+        std::cerr << path << ": cannot be locked: " << std::strerror(errno) << std::endl;
+        return kErrStoreFailure;
+    }
+    TNWCode code = CheckSameFile();
+    if (code == 0) {
+        code = ReadOn(file, tree, true, kErrStoreFailure);
+    }
+    if (code != 0) {
+        Lock(file, LOCK_UN);
+        return code;
+    }
+    if (readEnd != writtenEnd) {
+        FindSeparator();
+    }
+    return 0;
+}
+
+void TJournal::EndChange() {
+    Lock(file, LOCK_UN);
+}
+
+TNWCode TJournal::AppendRemoval(const TDottedName& name) {
     std::string record = separator + DnLine(name) + "changetype: delete\n\n";
-    off_t before = lseek(file, 0, SEEK_END);
     size_t written = 0;
     while (written < record.size()) {
         ssize_t n = write(file, record.data() + written, record.size() - written);
@@ -127,13 +228,16 @@ TNWCode TJournal::AppendRemoval(const TDottedName& name) {
         if (n <= 0) {
             std::cerr << path << ": cannot be written: " << std::strerror(errno) << std::endl;
             // A part of a record would join the next one; take it back if the file lets us.
-            if (written > 0 && ftruncate(file, before) != 0) {
+            if (written > 0 && ftruncate(file, readEnd) != 0) {
                 std::cerr << path << ": a cut record remains at its end" << std::endl;
             }
             return kErrStoreFailure;
         }
         written += static_cast<size_t>(n);
     }
+    readEnd += static_cast<off_t>(record.size());
+    readLines += static_cast<unsigned long>(std::count(record.begin(), record.end(), '\n'));
+    writtenEnd = readEnd;
     separator.clear();
     return 0;
 }

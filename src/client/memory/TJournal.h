@@ -2,8 +2,15 @@
 // The removals from a tree since its LDIF file was written: LDIF change records
 // ("changetype: delete") appended beside the file, so the same journal could be applied to
 // a directory server with ldapmodify.
+//
+// Several processes may hold the same tree. An advisory lock (flock) on the journal lets
+// one write at a time: a reader holds it shared and never changes the file, a writer holds
+// it exclusively around each removal and first applies what others appended since it read.
+
+#include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 #include "NTypes.h"
 #include "TLdifReader.h"
@@ -16,21 +23,35 @@ public:
     TJournal(const TJournal&) = delete;
     TJournal& operator=(const TJournal&) = delete;
 
-    // Applies the journal's removals to `tree`. A last record cut off (a crash while it was
-    // written) is dropped with a warning and cut from the file, so later records stay whole.
+    // Applies the journal's removals to `tree`. A last record cut off mid-way (a writer was
+    // stopped) is not applied and is left for the next writer to cut back.
     TNWCode Replay(TMemoryTree& tree);
-    // Appends the removal of `name` with one write(), before the caller removes it. There is
-    // no fsync: a removal survives the program, not a power failure.
+    // Takes the exclusive lock, making the file at the first change, and applies to `tree`
+    // the records other processes appended since the last read; a last record cut off is
+    // cut back. On success EndChange must follow.
+    TNWCode BeginChange(TMemoryTree& tree);
+    // Appends the removal of `name` with one write(), between BeginChange and EndChange and
+    // before the caller removes it. There is no fsync: a removal survives the program, not a
+    // power failure.
     TNWCode AppendRemoval(const TDottedName& name);
+    void EndChange();
 
 private:
-    TNWCode ApplyRecord(const std::vector<TLdifLine>& lines, TMemoryTree& tree,
-                        std::string& problem);
-    TNWCode CutBackTo(long offset);
+    // Applies the records of `in` from `readEnd` on; `writer`: the exclusive lock is held.
+    TNWCode ReadOn(int in, TMemoryTree& tree, bool writer, TNWCode failure);
+    std::string ApplyRemoval(const std::string& dn, unsigned long line, TMemoryTree& tree);
+    TNWCode CheckSameFile();
+    void FindSeparator();
 
     std::string path;
-    std::string separator;  // written before the next record when the file lacks a blank line
-    int file = -1;
+    int file = -1;               // opened for writing at the first change, and kept
+    bool identityKnown = false;  // a journal was read: the one below
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t readEnd = 0;            // the records before this offset are in the tree
+    unsigned long readLines = 0;  // the line breaks before readEnd
+    off_t writtenEnd = -1;        // the end of this process's last record
+    std::string separator;        // written before the next record when the file lacks a blank line
 };
 
 // acme.ldif -> acme.journal.ldif

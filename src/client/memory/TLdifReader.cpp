@@ -1,12 +1,20 @@
 #include "TLdifReader.h"
 
+#include <fcntl.h>
 #include <lber.h>
-#include <ldif.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
+// ldif.h uses FILE without including its header.
+#include <ldif.h>
+
 namespace {
+
+constexpr size_t kChunkSize = 64 * 1024;
 
 // "type:< url": the LDIF library would fetch the URL, reading any file a tree's LDIF names
 // (or never ending on a device). Folded lines reach here with their breaks marked by '\r',
@@ -23,41 +31,156 @@ bool IsUrlValue(const char* line) {
     return *value == '<';
 }
 
-}  // namespace
-
-TLdifReader::TLdifReader(const std::string& path) {
-    file = ldif_open(path.c_str(), "r");
+const char* KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) {
+        return "a directory";
+    }
+    if (S_ISFIFO(mode)) {
+        return "a FIFO";
+    }
+    if (S_ISSOCK(mode)) {
+        return "a socket";
+    }
+    return "a device";
 }
 
-TLdifReader::~TLdifReader() {
-    if (file != nullptr) {
-        ldif_close(file);
+bool IsBlank(const std::string& line) {
+    return line == "\n" || line == "\r\n";
+}
+
+}  // namespace
+
+int OpenLdifFile(const std::string& path, int flags, std::string& problem) {
+    // O_NONBLOCK: opening a FIFO would otherwise wait for a writer.
+    int file = open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (file < 0) {
+        int error = errno;
+        problem = error == ELOOP ? "cannot be opened: it is a symbolic link, which is not followed"
+                                 : std::string("cannot be opened: ") + std::strerror(error);
+        errno = error;
+        return -1;
     }
-    ber_memfree(buffer);
+    struct stat status {};
+    if (fstat(file, &status) != 0) {
+        int error = errno;
+        problem = std::string("cannot be opened: ") + std::strerror(error);
+        close(file);
+        errno = error;
+        return -1;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        problem = std::string("cannot be opened: it is ") + KindOf(status.st_mode) +
+                  ", not a regular file";
+        close(file);
+        errno = EINVAL;
+        return -1;
+    }
+    fcntl(file, F_SETFL, fcntl(file, F_GETFL) & ~O_NONBLOCK);
+    return file;
+}
+
+TLdifReader::TLdifReader(const std::string& path) : ownsFile(true) {
+    file = OpenLdifFile(path, O_RDONLY, openProblem);
+}
+
+TLdifReader::TLdifReader(int file, off_t offset, unsigned long linesBefore)
+    : file(file),
+      chunkOffset(offset),
+      lineBreaks(linesBefore),
+      endOffset(offset),
+      endLine(linesBefore) {}
+
+TLdifReader::~TLdifReader() {
+    if (ownsFile && file >= 0) {
+        close(file);
+    }
+}
+
+// One line with its line break (none at the end of a file that lacks it); false at the end.
+bool TLdifReader::ReadLine(std::string& line) {
+    line.clear();
+    for (;;) {
+        size_t lineEnd = chunk.find('\n', chunkUsed);
+        if (lineEnd != std::string::npos) {
+            line.append(chunk, chunkUsed, lineEnd + 1 - chunkUsed);
+            chunkUsed = lineEnd + 1;
+            return true;
+        }
+        line.append(chunk, chunkUsed, std::string::npos);
+        chunkOffset += static_cast<off_t>(chunk.size());
+        chunk.clear();
+        chunkUsed = 0;
+        if (atEnd) {
+            return !line.empty();
+        }
+        chunk.resize(kChunkSize);
+        ssize_t got = -1;
+        do {
+            got = pread(file, chunk.data(), chunk.size(), chunkOffset);
+        } while (got < 0 && errno == EINTR);
+        readError = got < 0 ? errno : 0;
+        chunk.resize(got > 0 ? static_cast<size_t>(got) : 0);
+        atEnd = got <= 0;
+    }
 }
 
 bool TLdifReader::Next(std::vector<TLdifLine>& lines, std::string& problem) {
     lines.clear();
     problem.clear();
-    if (ldif_read_record(file, &lineNumber, &buffer, &bufferSize) <= 0) {
+    record.clear();
+    endsWithoutLineBreak = false;
+    bool found = false;
+    bool leadingComment = false;
+    std::string line;
+    while (ReadLine(line)) {
+        unsigned long lineNumber = lineBreaks + 1;
+        if (line.back() == '\n') {
+            ++lineBreaks;
+        }
+        if (!found) {
+            // Blank lines and comments before a record are no part of it.
+            if (IsBlank(line)) {
+                leadingComment = false;
+                continue;
+            }
+            if (line[0] == '#' || (leadingComment && line[0] == ' ')) {
+                leadingComment = true;
+                continue;
+            }
+            found = true;
+            recordLine = lineNumber;
+        } else if (IsBlank(line)) {
+            break;
+        }
+        record += line;
+        if (line.back() != '\n') {
+            endsWithoutLineBreak = true;
+            record += '\n';
+        }
+    }
+    endOffset = chunkOffset + static_cast<off_t>(chunkUsed);
+    endLine = lineBreaks;
+    if (readError != 0) {
+        problem = std::string("the file cannot be read: ") + std::strerror(readError);
+        return true;
+    }
+    if (!found) {
         return false;
     }
-    // The reader counts a record's closing blank line, but not an end of file.
-    auto recordLines =
-        static_cast<unsigned long>(std::count(buffer, buffer + strlen(buffer), '\n'));
-    bool closedByBlankLine = feof(file->fp) == 0;
-    recordLine = lineNumber + 1 - recordLines - (closedByBlankLine ? 1 : 0);
-
-    char* next = buffer;
-    while (char* line = ldif_getline(&next)) {
-        if (IsUrlValue(line)) {
+    if (record.find('\0') != std::string::npos) {
+        problem = "the record holds a NUL byte, which is no LDIF text";
+        return true;
+    }
+    char* next = record.data();
+    while (char* text = ldif_getline(&next)) {
+        if (IsUrlValue(text)) {
             problem = "a value given by URL (\":<\") is not read";
             return true;
         }
         berval type{};
         berval value{};
         int freeValue = 0;
-        if (ldif_parse_line2(line, &type, &value, &freeValue) < 0) {
+        if (ldif_parse_line2(text, &type, &value, &freeValue) < 0) {
             problem = "a line cannot be parsed";
             return true;
         }
@@ -69,8 +192,4 @@ bool TLdifReader::Next(std::vector<TLdifLine>& lines, std::string& problem) {
         }
     }
     return true;
-}
-
-long TLdifReader::EndOffset() const {
-    return ftell(file->fp);
 }

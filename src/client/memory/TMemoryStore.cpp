@@ -53,6 +53,20 @@ TNWCode TMemoryStore::ListChildren(const TDottedName& container, TIterationHandl
 }
 
 TNWCode TMemoryStore::Remove(const TDottedName& name) {
+    if (!journal) {
+        return RemoveFromTree(name);
+    }
+    // Under the journal's lock, the tree first takes the removals of other processes, so an
+    // object one of them removed is no such entry here.
+    if (TNWCode code = journal->BeginChange(tree)) {
+        return code;
+    }
+    TNWCode code = RemoveFromTree(name);
+    journal->EndChange();
+    return code;
+}
+
+TNWCode TMemoryStore::RemoveFromTree(const TDottedName& name) {
     TMemoryEntry* entry = nullptr;
     if (TNWCode code = tree.Find(name, entry)) {
         return code;

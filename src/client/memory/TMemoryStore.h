@@ -1,6 +1,7 @@
 #pragma once
 // The built-in directory: one tree loaded from an LDIF file and its journal of removals,
-// held in memory. Removals persist through the journal.
+// held in memory. Removals persist through the journal, which other processes holding the
+// same tree share.
 
 #include <memory>
 #include <optional>
@@ -26,6 +27,8 @@ public:
     TNWCode DefaultNameContext(TDottedName& context) override;
 
 private:
+    TNWCode RemoveFromTree(const TDottedName& name);
+
     std::string ldifPath;
     std::optional<TDottedName> user;
     TDottedName defaultContext;
