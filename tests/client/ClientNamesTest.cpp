@@ -78,7 +78,8 @@ TEST_F(ClientNamesTest, RemovalWithoutANameRemovesNothing) {
     EXPECT_EQ(ClientRemoveObject(context, ""), kErrBadName);
     EXPECT_EQ(ClientRemoveObject(context, nullptr), kErrBadName);
     EXPECT_EQ(ReadText(kContextNameContext), "Staff.Acme");
-    EXPECT_EQ(ListNames(".Acme"), (std::vector<std::string>{"Admin", "Sales", "Staff", "Staff"}));
+    EXPECT_EQ(ListNames(".Acme"),
+              (std::vector<std::string>{"Admin", "Sales", "OU=Staff", "CN=Staff"}));
     FreeContext();
 }
 

@@ -74,3 +74,19 @@ bool TLdifReader::Next(std::vector<TLdifLine>& lines, std::string& problem) {
 long TLdifReader::EndOffset() const {
     return ftell(file->fp);
 }
+
+unsigned long TLdifReader::NulByteLine() {
+    unsigned long line = 1;
+    unsigned long found = 0;
+    char chunk[65536];
+    size_t got = 0;
+    while (found == 0 && (got = fread(chunk, 1, sizeof chunk, file->fp)) > 0) {
+        const char* end = chunk + got;
+        const char* nul = static_cast<const char*>(std::memchr(chunk, '\0', got));
+        line += static_cast<unsigned long>(
+            std::count(static_cast<const char*>(chunk), nul != nullptr ? nul : end, '\n'));
+        found = nul != nullptr ? line : 0;
+    }
+    rewind(file->fp);
+    return found;
+}
