@@ -58,8 +58,7 @@ bool IntegerIn(const json& value, int64_t low, int64_t high) {
         uint64_t number = value.get<uint64_t>();
         return number <= static_cast<uint64_t>(high) && static_cast<int64_t>(number) >= low;
     }
-    return value.is_number_integer() && value.get<int64_t>() >= low &&
-           value.get<int64_t>() <= high;
+    return value.is_number_integer() && value.get<int64_t>() >= low && value.get<int64_t>() <= high;
 }
 
 // A fault's code. 0 is refused: it would answer success for work that was never done.
@@ -212,43 +211,35 @@ void ReadShape(const json& root, const std::filesystem::path& folder, TWorkstati
 
 // What the parser lets through and this file refuses: a key given twice in one object (the
 // parser would keep the last) and a control character in any key or text (a NUL would cut a
-// path short where the system reads it).
-class TStrictCheck {
+// path short where the system reads it). A second pass over the text, since the parser's own
+// hook costs time in proportion to the list an object closes in.
+class TStrictCheck : public nlohmann::json_sax<json> {
 public:
-    bool operator()(int, json::parse_event_t event, json& parsed) {
-        switch (event) {
-            case json::parse_event_t::object_start:
-            case json::parse_event_t::array_start:
-            {
-                TFrame frame;
-                frame.where = Place();
-                frame.array = event == json::parse_event_t::array_start;
-                frames.push_back(std::move(frame));
-                break;
-            }
-            case json::parse_event_t::key: {
-                TFrame& frame = frames.back();
-                CheckText(parsed.get_ref<const std::string&>(),
-                          (frame.where.empty() ? "the file" : frame.where) + " has a key that");
-                frame.key = parsed.get<std::string>();
-                if (!frame.keys.insert(frame.key).second) {
-                    throw TShapeError{Place() + " is given twice"};
-                }
-                break;
-            }
-            case json::parse_event_t::value:
-                if (parsed.is_string()) {
-                    CheckText(parsed.get_ref<const std::string&>(), Place());
-                }
-                Advance();
-                break;
-            case json::parse_event_t::object_end:
-            case json::parse_event_t::array_end:
-                frames.pop_back();
-                Advance();
-                break;
+    bool null() override { return Advance(); }
+    bool boolean(bool) override { return Advance(); }
+    bool number_integer(number_integer_t) override { return Advance(); }
+    bool number_unsigned(number_unsigned_t) override { return Advance(); }
+    bool number_float(number_float_t, const string_t&) override { return Advance(); }
+    bool binary(binary_t&) override { return Advance(); }
+    bool string(string_t& text) override {
+        CheckText(text, Place());
+        return Advance();
+    }
+    bool start_object(std::size_t) override { return Open(false); }
+    bool start_array(std::size_t) override { return Open(true); }
+    bool end_object() override { return Close(); }
+    bool end_array() override { return Close(); }
+    bool key(string_t& text) override {
+        TFrame& frame = frames.back();
+        CheckText(text, (frame.where.empty() ? "the file" : frame.where) + " has a key that");
+        frame.key = text;
+        if (!frame.keys.insert(text).second) {
+            throw TShapeError{Place() + " is given twice"};
         }
         return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;  // the parse that builds the document reports it
     }
 
 private:
@@ -271,10 +262,24 @@ private:
         return frame.where.empty() ? frame.key : frame.where + "." + frame.key;
     }
 
-    void Advance() {
+    bool Open(bool array) {
+        TFrame frame;
+        frame.where = Place();
+        frame.array = array;
+        frames.push_back(std::move(frame));
+        return true;
+    }
+
+    bool Close() {
+        frames.pop_back();
+        return Advance();
+    }
+
+    bool Advance() {
         if (!frames.empty() && frames.back().array) {
             ++frames.back().index;
         }
+        return true;
     }
 
     static void CheckText(const std::string& text, const std::string& where) {
@@ -311,7 +316,9 @@ bool ReadWorkstation(const std::string& path, TWorkstationConfig& config) {
     std::ostringstream text;
     text << in.rdbuf();
     try {
-        json root = json::parse(text.str(), TStrictCheck{});
+        json root = json::parse(text.str());
+        TStrictCheck check;
+        json::sax_parse(text.str(), &check);
         std::error_code error;
         ReadShape(root, std::filesystem::absolute(path, error).parent_path(), config);
         return true;
