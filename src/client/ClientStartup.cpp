@@ -1,5 +1,6 @@
 // Starting and resetting the workstation client, and what tests inspect of it.
 
+#include <filesystem>
 #include <iostream>
 #include <unordered_map>
 
@@ -27,13 +28,20 @@ std::unordered_map<std::string, const TConnectionConfig*> UsersOfTrees(
     return users;
 }
 
+// A file by where it really is, so that a link to it names the same file.
+std::string FileKey(const std::string& path) {
+    std::error_code error;
+    std::filesystem::path real = std::filesystem::weakly_canonical(path, error);
+    return error ? path : real.string();
+}
+
 // Two trees writing one journal would replay each other's removals, and a journal that is a
 // tree's LDIF file would be written into it: each file must have one job.
 bool FilesApart(const std::string& workstation, const TWorkstationConfig& config) {
     std::unordered_map<std::string, std::string> owners;  // file -> what it is, for the reason
     for (const auto& [key, tree] : config.trees) {
         if (!tree.ldifPath.empty()) {
-            owners.emplace(tree.ldifPath, "the LDIF file of trees." + tree.name);
+            owners.emplace(FileKey(tree.ldifPath), "the LDIF file of trees." + tree.name);
         }
     }
     for (const auto& [key, tree] : config.trees) {
@@ -41,7 +49,7 @@ bool FilesApart(const std::string& workstation, const TWorkstationConfig& config
             continue;
         }
         std::string journal = JournalPathFor(tree.ldifPath);
-        auto [owner, added] = owners.emplace(journal, "the journal of trees." + tree.name);
+        auto [owner, added] = owners.emplace(FileKey(journal), "the journal of trees." + tree.name);
         if (!added) {
             std::cerr << workstation << ": the journal of trees." << tree.name << " (" << journal
                       << ") is also " << owner->second << std::endl;

@@ -310,6 +310,7 @@ TEST_F(ClientWorkstationTest, TreesWhoseFilesWouldMeetAreRefused) {
     for (const char* file : {"x.ldif", "x.LDIF", "x.journal.ldif"}) {
         workstation.AddFile(file, kLdifAcmeAxBy);
     }
+    std::filesystem::create_directory_symlink(".", workstation.Folder() + "/here");
     struct TCase {
         const char* second;
         std::vector<std::string> reason;
@@ -318,6 +319,7 @@ TEST_F(ClientWorkstationTest, TreesWhoseFilesWouldMeetAreRefused) {
         {"x.LDIF", {"the journal of trees.B", "x.journal.ldif", "also the journal of trees.A"}},
         {"x.ldif", {"the journal of trees.B", "also the journal of trees.A"}},
         {"x.journal.ldif", {"the journal of trees.A", "also the LDIF file of trees.B"}},
+        {"here/x.LDIF", {"the journal of trees.B", "also the journal of trees.A"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.second);

@@ -45,7 +45,7 @@ int RunList(const TCliArgs& args) {
     PrintLines(objects);
     if (code != 0) {
         ReportReason("the listing of \"" + container +
-                     "\" ended on an object that cannot be read: " + NWErrorText(code));
+                     "\" stopped at an object it could not read: " + NWErrorText(code));
         return kExitFailed;
     }
     return kExitDone;

@@ -76,6 +76,9 @@ long TLdifReader::EndOffset() const {
 }
 
 unsigned long TLdifReader::NulByteLine() {
+    if (ftell(file->fp) < 0) {
+        return 0;  // not a file that can be read twice; its reading goes on as before
+    }
     unsigned long line = 1;
     unsigned long found = 0;
     char chunk[65536];

@@ -26,7 +26,8 @@ public:
     unsigned long RecordLine() const { return recordLine; }  // the last record's first line
     long EndOffset() const;  // the file offset just after the last record read
     // The line of the file's first NUL byte, 0 when it holds none (the LDIF library would
-    // end the line there and join the next lines to it); reading starts again at the top.
+    // end the line there and join the next lines to it) or cannot be read twice; reading
+    // starts again at the top.
     unsigned long NulByteLine();
 
 private:
