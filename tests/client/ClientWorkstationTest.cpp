@@ -208,9 +208,11 @@ TEST_F(ClientWorkstationTest, BadFilesKeepTheClientFromStartingAndSayWhy) {
         {"",
          acme + "dn: " + hugeDn + "o=Acme\nobjectClass: organizationalUnit\n",
          {"t.ldif: line 4", "the DN", "150006 bytes long"}},
+        // A megabyte of DN is refused unparsed (a bigger one only takes the LDIF library longer
+        // to read under the sanitizers).
         {"",
-         acme + "dn: cn=" + std::string(10 << 20, 'x') + ",o=Acme\nobjectClass: person\n",
-         {"t.ldif: line 4", "bytes long"}},
+         acme + "dn: cn=" + std::string(1 << 20, 'x') + ",o=Acme\nobjectClass: person\n",
+         {"t.ldif: line 4", "the DN", "1048586 bytes long"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json[0] != 0 ? c.json : c.ldif.substr(0, 200));
