@@ -104,7 +104,8 @@ TNWCode FullName(const TContext& context, const char* text, TDottedName& name) {
     if (!fromRoot) {
         name.insert(name.end(), context.nameContext.begin(), context.nameContext.end());
     }
-    return 0;
+    // No object has a longer name, and refusing it bounds how deep a walk can go.
+    return FormatDottedName(name, false).size() > kLongestFullName ? kErrNameTooLong : 0;
 }
 
 TNWCode CopyText(const std::string& text, char* buffer, size_t size) {
@@ -209,7 +210,7 @@ TNWCode AnswerName(TContextHandle handle, std::optional<TNWCode> TTreeFaults::*f
         return *declared;
     }
     TDottedName name;
-    if (TNWCode storeCode = ask(*tree->store, name)) {
+    if (TNWCode storeCode = ask(*tree, name)) {
         return storeCode;
     }
     return CopyText(FormatDottedName(name, context->Typeless()), buffer, size);
@@ -220,13 +221,19 @@ TNWCode AnswerName(TContextHandle handle, std::optional<TNWCode> TTreeFaults::*f
 TNWCode ClientDefaultNameContext(TContextHandle handle, uint32_t size, char* buffer) {
     return AnswerName(
         handle, &TTreeFaults::defaultContext,
-        [](TDirectoryStore& store, TDottedName& name) { return store.DefaultNameContext(name); },
+        [](TTree& tree, TDottedName& name) {
+            if (tree.startsAtRoot) {
+                name.clear();
+                return TNWCode{0};
+            }
+            return tree.store->DefaultNameContext(name);
+        },
         buffer, size);
 }
 
 TNWCode ClientCurrentUser(TContextHandle handle, char* name) {
     return AnswerName(
         handle, &TTreeFaults::currentUser,
-        [](TDirectoryStore& store, TDottedName& user) { return store.CurrentUser(user); }, name,
+        [](TTree& tree, TDottedName& user) { return tree.store->CurrentUser(user); }, name,
         kUserNameSize);
 }

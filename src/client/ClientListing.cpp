@@ -32,7 +32,8 @@ TNWCode PackBatch(const TContext& context, TTree& tree, const TDottedName& conta
     fullName.insert(fullName.begin(), TRdn{});
     auto accept = [&](const TStoreObject& object) {
         TRdn rdn{std::string(object.type), std::string(object.value)};
-        std::string name = FormatRdn(rdn, context.Typeless());
+        // A typeless name that would fit a sibling too is handed out typed, so it can be used.
+        std::string name = FormatRdn(rdn, context.Typeless() && !object.sharesValue);
         if (name.size() > TBatchBytes::kMaxName) {
             tooLong = kErrNameTooLong;
             return false;

@@ -1,28 +1,84 @@
 // Starting and resetting the workstation client, and what tests inspect of it.
 
-#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <unordered_map>
 
 #include "ClientState.h"
 #include "TWorkstationClient.h"
 #include "calwin32.h"
+#include "memory/TJournal.h"
 #include "memory/TMemoryStore.h"
 
 namespace {
 
-// The user of a tree is the one of the first connection to it that names one, the primary
-// connection before the others.
-std::optional<TDottedName> UserOfTree(const TWorkstationConfig& config, const std::string& key) {
-    std::vector<const TConnectionConfig*> order;
+// The user of each tree (by TreeKey) is the one of the first connection to it that names
+// one, the primary connection before the others. One pass, however many connections.
+std::unordered_map<std::string, const TConnectionConfig*> UsersOfTrees(
+    const TWorkstationConfig& config) {
+    std::unordered_map<std::string, const TConnectionConfig*> users;
     for (const auto& connection : config.connections) {
-        if (TreeKey(connection.tree) == key && connection.user) {
-            order.insert(connection.primary ? order.begin() : order.end(), &connection);
+        if (connection.user) {
+            auto [slot, added] = users.emplace(TreeKey(connection.tree), &connection);
+            if (!added && connection.primary) {
+                slot->second = &connection;
+            }
         }
     }
-    return order.empty() ? std::nullopt : order.front()->user;
+    return users;
+}
+
+// A file by where it really is, so that a link to it names the same file.
+std::string FileKey(const std::string& path) {
+    std::error_code error;
+    std::filesystem::path real = std::filesystem::weakly_canonical(path, error);
+    return error ? path : real.string();
+}
+
+// Two trees writing one journal would replay each other's removals, and a journal that is a
+// tree's LDIF file would be written into it: each file must have one job.
+bool FilesApart(const std::string& workstation, const TWorkstationConfig& config) {
+    std::unordered_map<std::string, std::string> owners;  // file -> what it is, for the reason
+    for (const auto& [key, tree] : config.trees) {
+        if (!tree.ldifPath.empty()) {
+            owners.emplace(FileKey(tree.ldifPath), "the LDIF file of trees." + tree.name);
+        }
+    }
+    for (const auto& [key, tree] : config.trees) {
+        if (tree.ldifPath.empty()) {
+            continue;
+        }
+        std::string journal = JournalPathFor(tree.ldifPath);
+        auto [owner, added] = owners.emplace(FileKey(journal), "the journal of trees." + tree.name);
+        if (!added) {
+            std::cerr << workstation << ": the journal of trees." << tree.name << " (" << journal
+                      << ") is also " << owner->second << std::endl;
+            return false;
+        }
+    }
+    return true;
+}
+
+// A default name context that names no container would make every tree change fail; the
+// tree starts at "[Root]" instead, said once.
+void CheckDefaultContext(const std::string& workstation, const TDottedName& given, TTree& tree) {
+    TDottedName context;
+    TDottedName canonical;
+    bool container = false;
+    if (tree.store->DefaultNameContext(context) == 0 &&
+        tree.store->Find(context, canonical, container) == 0 && container) {
+        return;
+    }
+    std::cerr << workstation << ": warning: the default context \""
+              << FormatDottedName(given, false) << "\" of tree " << tree.name
+              << " names no container; the tree starts at " << kRootName << std::endl;
+    tree.startsAtRoot = true;
 }
 
 // A tree that no "trees" entry describes is connected as an empty directory.
-TNWCode ConnectTree(const TWorkstationConfig& config, const TConnectionConfig& connection) {
+TNWCode ConnectTree(const std::string& workstation, const TWorkstationConfig& config,
+                    const std::unordered_map<std::string, const TConnectionConfig*>& users,
+                    const TConnectionConfig& connection) {
     TWorkstationClient& client = Client();
     std::string key = TreeKey(connection.tree);
     if (client.trees.count(key) != 0) {
@@ -32,12 +88,15 @@ TNWCode ConnectTree(const TWorkstationConfig& config, const TConnectionConfig& c
     tree->name = TrimmedTreeName(connection.tree);
     auto found = config.trees.find(key);
     TTreeConfig content = found != config.trees.end() ? found->second : TTreeConfig{};
-    auto store = std::make_unique<TMemoryStore>(content.ldifPath, UserOfTree(config, key),
-                                                content.defaultContext);
+    auto user = users.find(key);
+    auto store = std::make_unique<TMemoryStore>(
+        content.ldifPath, user != users.end() ? user->second->user : std::nullopt,
+        content.defaultContext);
     if (TNWCode code = store->Load()) {
         return code;
     }
     tree->store = std::move(store);
+    CheckDefaultContext(workstation, content.defaultContext, *tree);
     tree->faults = std::move(content.faults);
     client.trees.emplace(key, std::move(tree));
     return 0;
@@ -61,15 +120,17 @@ TNWCode ClientStart(uint32_t, uint32_t) {
         return 0;
     }
     TWorkstationConfig config;
-    if (!ReadWorkstation(WorkstationPath(), config)) {
+    std::string workstation = WorkstationPath();
+    if (!ReadWorkstation(workstation, config) || !FilesApart(workstation, config)) {
         return kErrClientNotStarted;
     }
     if (config.startFault) {
         return *config.startFault;
     }
+    auto users = UsersOfTrees(config);
     for (const auto& connection : config.connections) {
         if (!TreeKey(connection.tree).empty()) {
-            if (TNWCode code = ConnectTree(config, connection)) {
+            if (TNWCode code = ConnectTree(workstation, config, users, connection)) {
                 ClientShutdown();
                 return code;
             }

@@ -16,6 +16,9 @@ struct TStoreObject {
     std::string_view value;
     std::string_view baseClass;
     bool container;  // once true for an object, it stays true while the object lasts
+    // Another child of the same container has this value (with another type), so a name
+    // without its type would fit both.
+    bool sharesValue;
 };
 
 using TAcceptObject = std::function<bool(const TStoreObject&)>;

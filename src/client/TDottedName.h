@@ -18,6 +18,11 @@ using TDottedName = std::vector<TRdn>;
 
 constexpr const char* kRootName = "[Root]";
 
+// The longest full name the client handles, in typed form without its leading dot: it must
+// fit, with its NUL, the 256-byte buffers names are handed out in. Every relative name is then
+// shorter too, and no entry lies more than 64 levels down (a level takes at least "T=v.").
+constexpr size_t kLongestFullName = 255;
+
 // Parses components separated by unescaped dots (no leading dot). kErrBadName for an empty
 // component, an empty value or a dangling backslash.
 TNWCode ParseDottedName(const std::string& text, TDottedName& name);

@@ -19,6 +19,7 @@ struct TTree {
     std::string name;  // as a context reports it: trimmed
     std::unique_ptr<TDirectoryStore> store;
     TTreeFaults faults;
+    bool startsAtRoot = false;  // its default name context names no container
 };
 
 struct TConnection {

@@ -2,12 +2,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -34,10 +37,33 @@ std::string Text(const json& value, const std::string& where) {
     return value.get<std::string>();
 }
 
+// Only the keys an object may have: a misspelt one would be passed over in silence.
+void CheckKeys(const json& object, std::initializer_list<const char*> known,
+               const std::string& where) {
+    if (!object.is_object()) {
+        throw TShapeError{where + " is not an object"};
+    }
+    for (const auto& [key, value] : object.items()) {
+        if (std::find_if(known.begin(), known.end(), [&](const char* k) { return key == k; }) ==
+            known.end()) {
+            throw TShapeError{where + "." + key + " is not a known setting"};
+        }
+    }
+}
+
+// An integer in [low, high]. The parser keeps non-negative numbers unsigned, so a huge one
+// must not be read through a signed type, where it would wrap into range.
+bool IntegerIn(const json& value, int64_t low, int64_t high) {
+    if (value.is_number_unsigned()) {
+        uint64_t number = value.get<uint64_t>();
+        return number <= static_cast<uint64_t>(high) && static_cast<int64_t>(number) >= low;
+    }
+    return value.is_number_integer() && value.get<int64_t>() >= low && value.get<int64_t>() <= high;
+}
+
 // A fault's code. 0 is refused: it would answer success for work that was never done.
 TNWCode Code(const json& value, const std::string& where) {
-    if (!value.is_number_integer() || value.get<int64_t>() < INT32_MIN ||
-        value.get<int64_t>() > UINT32_MAX) {
+    if (!IntegerIn(value, INT32_MIN, UINT32_MAX)) {
         throw TShapeError{where + " is not a 32-bit code"};
     }
     if (value.get<int64_t>() == 0) {
@@ -66,7 +92,9 @@ void ReadTable(const json& table, const std::string& where,
     }
     for (const auto& [name, value] : table.items()) {
         std::string at = where + "." + name;
-        into[FaultKey(DottedName(name, at))] = read(value, at);
+        if (!into.emplace(FaultKey(DottedName(name, at)), read(value, at)).second) {
+            throw TShapeError{at + " names an object given before"};
+        }
     }
 }
 
@@ -91,7 +119,7 @@ TTreeFaults ReadTreeFaults(const json& faults, const std::string& where) {
             ReadTable(value, at, result.nextObject, Code);
         } else if (key == "emptyBatch") {
             ReadTable(value, at, result.emptyBatch, [](const json& n, const std::string& nAt) {
-                if (!n.is_number_integer() || n.get<int64_t>() < 2 || n.get<int64_t>() > INT_MAX) {
+                if (!IntegerIn(n, 2, INT_MAX)) {
                     throw TShapeError{nAt + " is not a batch number of 2 or more"};
                 }
                 return static_cast<int>(n.get<int64_t>());
@@ -106,6 +134,7 @@ TTreeFaults ReadTreeFaults(const json& faults, const std::string& where) {
 TTreeConfig ReadTree(const json& tree, const std::string& where,
                      const std::filesystem::path& folder) {
     TTreeConfig result;
+    CheckKeys(tree, {"ldif", "defaultContext", "faults"}, where);
     if (const json* ldif = Member(tree, "ldif", where)) {
         std::string file = Text(*ldif, where + ".ldif");
         result.ldifPath = file.empty() ? file : (folder / file).lexically_normal().string();
@@ -122,6 +151,7 @@ TTreeConfig ReadTree(const json& tree, const std::string& where,
 
 TConnectionConfig ReadConnection(const json& connection, const std::string& where) {
     TConnectionConfig result;
+    CheckKeys(connection, {"tree", "user", "primary"}, where);
     const json* tree = Member(connection, "tree", where);
     if (tree == nullptr) {
         throw TShapeError{where + " has no \"tree\""};
@@ -143,6 +173,7 @@ TConnectionConfig ReadConnection(const json& connection, const std::string& wher
 }
 
 void ReadShape(const json& root, const std::filesystem::path& folder, TWorkstationConfig& config) {
+    CheckKeys(root, {"connections", "trees", "faults"}, "the file");
     if (const json* faults = Member(root, "faults", "the file")) {
         for (const auto& [key, value] : faults->items()) {
             if (key != "startClient") {
@@ -169,13 +200,100 @@ void ReadShape(const json& root, const std::filesystem::path& folder, TWorkstati
             throw TShapeError{"\"trees\" is not an object"};
         }
         for (const auto& [name, tree] : trees->items()) {
-            if (!config.trees.emplace(TreeKey(name), ReadTree(tree, "trees." + name, folder))
-                     .second) {
+            TTreeConfig read = ReadTree(tree, "trees." + name, folder);
+            read.name = name;
+            if (!config.trees.emplace(TreeKey(name), std::move(read)).second) {
                 throw TShapeError{"trees." + name + " names a tree given before"};
             }
         }
     }
 }
+
+// What the parser lets through and this file refuses: a key given twice in one object (the
+// parser would keep the last) and a control character in any key or text (a NUL would cut a
+// path short where the system reads it). A second pass over the text, since the parser's own
+// hook costs time in proportion to the list an object closes in.
+class TStrictCheck : public nlohmann::json_sax<json> {
+public:
+    bool null() override { return Advance(); }
+    bool boolean(bool) override { return Advance(); }
+    bool number_integer(number_integer_t) override { return Advance(); }
+    bool number_unsigned(number_unsigned_t) override { return Advance(); }
+    bool number_float(number_float_t, const string_t&) override { return Advance(); }
+    bool binary(binary_t&) override { return Advance(); }
+    bool string(string_t& text) override {
+        CheckText(text, Place());
+        return Advance();
+    }
+    bool start_object(std::size_t) override { return Open(false); }
+    bool start_array(std::size_t) override { return Open(true); }
+    bool end_object() override { return Close(); }
+    bool end_array() override { return Close(); }
+    bool key(string_t& text) override {
+        TFrame& frame = frames.back();
+        CheckText(text, (frame.where.empty() ? "the file" : frame.where) + " has a key that");
+        frame.key = text;
+        if (!frame.keys.insert(text).second) {
+            throw TShapeError{Place() + " is given twice"};
+        }
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;  // the parse that builds the document reports it
+    }
+
+private:
+    struct TFrame {
+        std::string where;
+        bool array = false;
+        size_t index = 0;
+        std::string key;
+        std::set<std::string> keys;
+    };
+
+    std::string Place() const {
+        if (frames.empty()) {
+            return "the file";
+        }
+        const TFrame& frame = frames.back();
+        if (frame.array) {
+            return frame.where + "[" + std::to_string(frame.index) + "]";
+        }
+        return frame.where.empty() ? frame.key : frame.where + "." + frame.key;
+    }
+
+    bool Open(bool array) {
+        TFrame frame;
+        frame.where = Place();
+        frame.array = array;
+        frames.push_back(std::move(frame));
+        return true;
+    }
+
+    bool Close() {
+        frames.pop_back();
+        return Advance();
+    }
+
+    bool Advance() {
+        if (!frames.empty() && frames.back().array) {
+            ++frames.back().index;
+        }
+        return true;
+    }
+
+    static void CheckText(const std::string& text, const std::string& where) {
+        for (unsigned char c : text) {
+            if (c < 0x20 || c == 0x7F) {
+                char code[8];
+                std::snprintf(code, sizeof code, "U+%04X", c);
+                throw TShapeError{where + " holds a control character (" + code + ")"};
+            }
+        }
+    }
+
+    std::vector<TFrame> frames;
+};
 
 }  // namespace
 
@@ -190,6 +308,8 @@ bool ReadWorkstation(const std::string& path, TWorkstationConfig& config) {
     text << in.rdbuf();
     try {
         json root = json::parse(text.str());
+        TStrictCheck check;
+        json::sax_parse(text.str(), &check);
         std::error_code error;
         ReadShape(root, std::filesystem::absolute(path, error).parent_path(), config);
         return true;

@@ -24,6 +24,7 @@ struct TTreeFaults {
 };
 
 struct TTreeConfig {
+    std::string name;      // as the file gives it
     std::string ldifPath;  // absolute; empty for a tree without content
     TDottedName defaultContext;
     TTreeFaults faults;

@@ -22,8 +22,8 @@ bool DSMatchesClass(const TNDSObj& rec, const std::string& classFilter) {
     return classFilter.empty() || classFilter == "*" || classFilter == BaseClass(rec);
 }
 
-void DSListObjects(TContextHandle ctx, const std::string& container, TStrings* containers,
-                   TStrings* objects, const std::string& classFilter, bool showClass) {
+TNWCode DSListObjects(TContextHandle ctx, const std::string& container, TStrings* containers,
+                      TStrings* objects, const std::string& classFilter, bool showClass) {
     TCursorShape saved;
     SaveCursorHourglass(saved);
     TNDSObj rec;
@@ -43,14 +43,16 @@ void DSListObjects(TContextHandle ctx, const std::string& container, TStrings* c
     }
     NDSObjClose(rec);  // holds nothing any more when the iteration ran out
     RestoreCursor(saved);
+    return code == -1 ? 0 : code;
 }
 
-void DSWalkTree(TContextHandle ctx, const std::string& container, uint32_t flags,
-                const std::string& classFilter, TWalkVisitor visitor, const bool& stopFlag,
-                void* userData) {
+TNWCode DSWalkTreeReporting(TContextHandle ctx, const std::string& container, uint32_t flags,
+                            const std::string& classFilter, TWalkVisitor visitor,
+                            TWalkFailure failure, const bool& stopFlag, void* userData) {
     TCursorShape saved;
     SaveCursorHourglass(saved);
     TNDSObj rec;
+    TNWCode first = 0;  // the first failure of a level below
     TNWCode code = NDSObjOpen(ctx, container, rec);
     if (code == 0 && rec.objectCount > 0) {
         while (code == 0 && !stopFlag) {
@@ -60,8 +62,10 @@ void DSWalkTree(TContextHandle ctx, const std::string& container, uint32_t flags
             }
             // Each level duplicates the caller's context, not this level's.
             if ((flags & kWalkDescend) != 0 && IsContainer(rec)) {
-                DSWalkTree(ctx, DSResolveName(container, rec.objectName), flags, classFilter,
-                           visitor, stopFlag, userData);
+                TNWCode below =
+                    DSWalkTreeReporting(ctx, DSResolveName(container, rec.objectName), flags,
+                                        classFilter, visitor, failure, stopFlag, userData);
+                first = first != 0 ? first : below;
             }
             if ((flags & kWalkVisitFirst) == 0 && matches) {
                 visitor(container, rec, userData);
@@ -72,4 +76,16 @@ void DSWalkTree(TContextHandle ctx, const std::string& container, uint32_t flags
     }
     NDSObjClose(rec);
     RestoreCursor(saved);
+    code = code == -1 ? 0 : code;
+    if (code != 0 && failure != nullptr) {
+        failure(container, code, userData);
+    }
+    return first != 0 ? first : code;
+}
+
+TNWCode DSWalkTree(TContextHandle ctx, const std::string& container, uint32_t flags,
+                   const std::string& classFilter, TWalkVisitor visitor, const bool& stopFlag,
+                   void* userData) {
+    return DSWalkTreeReporting(ctx, container, flags, classFilter, visitor, nullptr, stopFlag,
+                               userData);
 }

@@ -71,9 +71,20 @@ constexpr uint32_t kWalkVisitFirst = 0x02;
 
 using TWalkVisitor = void (*)(const std::string& containerName, TNDSObj& rec, void* userData);
 
+// Where a level of a walk ended on a failed client call (its container could not be listed,
+// or an object of it could not be read): that level's container and the code.
+using TWalkFailure = void (*)(const std::string& containerName, TNWCode code, void* userData);
+
+// The listing and the walk return the first code a level ended on, or 0 when every level ran
+// to its end (or was stopped): an object that cannot be read ends its level, and the caller
+// learns that the lists or visits are not complete.
 bool DSMatchesClass(const TNDSObj& rec, const std::string& classFilter);
-void DSListObjects(TContextHandle ctx, const std::string& container, TStrings* containers,
-                   TStrings* objects, const std::string& classFilter, bool showClass);
-void DSWalkTree(TContextHandle ctx, const std::string& container, uint32_t flags,
-                const std::string& classFilter, TWalkVisitor visitor, const bool& stopFlag,
-                void* userData);
+TNWCode DSListObjects(TContextHandle ctx, const std::string& container, TStrings* containers,
+                      TStrings* objects, const std::string& classFilter, bool showClass);
+TNWCode DSWalkTree(TContextHandle ctx, const std::string& container, uint32_t flags,
+                   const std::string& classFilter, TWalkVisitor visitor, const bool& stopFlag,
+                   void* userData);
+// DSWalkTree that also tells `failure` each level that ended on a failed call, in walk order.
+TNWCode DSWalkTreeReporting(TContextHandle ctx, const std::string& container, uint32_t flags,
+                            const std::string& classFilter, TWalkVisitor visitor,
+                            TWalkFailure failure, const bool& stopFlag, void* userData);

@@ -1,6 +1,7 @@
 // Starting the client, opening the one connection and finding the connected trees.
 
 #include <cstring>
+#include <unordered_set>
 
 #include "D_NW.h"
 #include "D_Util.h"
@@ -75,14 +76,20 @@ void NWGetPrimaryTree(std::string& name) {
     }
 }
 
+// The names already listed are kept aside (in upper case, as IndexOf compares them), so each
+// connection costs the same however many came before it.
 void NWEnumTrees(TStrings& list) {
+    std::unordered_set<std::string> listed;
+    for (int i = 0; i < list.Count(); ++i) {
+        listed.insert(UpperAscii(list.Get(i)));
+    }
     uint32_t position = 0;
     TConnRef ref = 0;
     while (ClientScanConnections(&position, &ref) == 0) {
         ProcessPendingMessages();
         std::string name;
         NWTreeNameOfConnRef(ref, name);
-        if (!name.empty() && list.IndexOf(name) < 0) {
+        if (!name.empty() && listed.insert(UpperAscii(name)).second) {
             list.AddObject(name, static_cast<intptr_t>(ref));
         }
     }

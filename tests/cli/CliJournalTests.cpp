@@ -152,9 +152,12 @@ TEST(CliJournal, TwoDeletionsOfOneContainerRemoveEachObjectOnce) {
             deleted[name] += count;
         }
         EXPECT_EQ(result.err, "");
-        // What the other removed first is no such entry here, never a second record.
+        // What the other removed first is no such entry here, never a second record: an
+        // object, or a container it was about to list.
         for (const std::string& line : others) {
-            EXPECT_EQ(line.rfind("Error deleting ", 0), 0u) << line;
+            EXPECT_TRUE(line.starts_with("Error deleting ") ||
+                        line.starts_with("Error reading an object of "))
+                << line;
             EXPECT_NE(line.find("(" + NWErrorText(kErrNoSuchEntry) + ")"), std::string::npos)
                 << line;
         }

@@ -140,13 +140,14 @@ TEST_F(ClientBatchesTest, AnAbandonedListingLeavesNothingBehind) {
 }
 
 TEST_F(ClientBatchesTest, LongestNamesStillFitAndLeafOrEmptyContainersListNothing) {
+    // A full name is at most 255 bytes, so the longest relative name is a top-level one.
     std::string longest(255 - 3, 'n');
     std::string ldif = std::string(kLdifAcmeAxBy) + "\ndn: cn=" + longest +
-                       ",ou=A,o=Acme\nobjectClass: inetOrgPerson\n\n"
+                       "\nobjectClass: inetOrgPerson\n\n"
                        "dn: ou=Empty,o=Acme\nobjectClass: organizationalUnit\n";
     StartOn(ldif, 0);
-    EXPECT_EQ(ListNames(".OU=A.O=Acme"),
-              (std::vector<std::string>{"CN=x", "OU=B", "CN=" + longest}));
+    EXPECT_EQ(ListNames("[Root]"), (std::vector<std::string>{"O=Acme", "CN=" + longest}));
+    EXPECT_EQ(ListNames(".OU=A.O=Acme"), (std::vector<std::string>{"CN=x", "OU=B"}));
     EXPECT_TRUE(ListNames(".OU=Empty.O=Acme").empty());
     EXPECT_TRUE(ListNames(".CN=x.OU=A.O=Acme").empty());
     FreeContext();

@@ -66,6 +66,10 @@ TEST_F(ClientNamesTest, NamesResolveFromRootOrFromTheNameContext) {
         EXPECT_EQ(ClientRemoveObject(context, c.name), c.code) << c.name;
     }
     EXPECT_EQ(ClientRemoveObject(context, "[Root]"), kErrNoAccess);
+    // No object has a full name over 255 bytes: a longer one is refused unlooked-for.
+    EXPECT_EQ(ClientRemoveObject(context, ("." + std::string(255, 'x')).c_str()), kErrNoSuchEntry);
+    EXPECT_EQ(ClientRemoveObject(context, ("." + std::string(256, 'x')).c_str()), kErrNameTooLong);
+    EXPECT_EQ(ClientRemoveObject(context, std::string(240, 'x').c_str()), kErrNameTooLong);
     EXPECT_EQ(ClientRemoveObject(context, ".CN=Staff.O=Acme"), 0);
     // With the group gone the typeless name is no longer ambiguous.
     EXPECT_EQ(ClientRemoveObject(context, ".Staff.Acme"), 0);
@@ -78,7 +82,8 @@ TEST_F(ClientNamesTest, RemovalWithoutANameRemovesNothing) {
     EXPECT_EQ(ClientRemoveObject(context, ""), kErrBadName);
     EXPECT_EQ(ClientRemoveObject(context, nullptr), kErrBadName);
     EXPECT_EQ(ReadText(kContextNameContext), "Staff.Acme");
-    EXPECT_EQ(ListNames(".Acme"), (std::vector<std::string>{"Admin", "Sales", "Staff", "Staff"}));
+    EXPECT_EQ(ListNames(".Acme"),
+              (std::vector<std::string>{"Admin", "Sales", "OU=Staff", "CN=Staff"}));
     FreeContext();
 }
 

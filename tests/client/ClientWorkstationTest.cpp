@@ -1,6 +1,9 @@
 // The workstation file: connections and their trees, and the files that keep the client
 // from starting.
 
+#include <algorithm>
+#include <filesystem>
+
 #include "TClientTest.h"
 
 namespace {
@@ -110,11 +113,21 @@ TEST_F(ClientWorkstationTest, NoConnectionsAtAll) {
 TEST_F(ClientWorkstationTest, BadFilesKeepTheClientFromStartingAndSayWhy) {
     struct TCase {
         const char* json;
-        const char* ldif;
+        std::string ldif;
         std::vector<std::string> reason;
     };
     const std::string tree = R"(, "trees": {"T": {"ldif": "t.ldif"}}})";
     const std::string connections = R"({"connections": [{"tree": "T", "primary": true}])";
+    const std::string acme = "dn: o=Acme\nobjectClass: organization\n\n";
+    // 64 levels of "O=a" make a full name of exactly 255 bytes; one more is too long.
+    std::string deepDn = "o=a";
+    for (int level = 1; level < 65; ++level) {
+        deepDn += ",o=a";
+    }
+    std::string hugeDn;
+    for (int component = 0; component < 30000; ++component) {
+        hugeDn += "ou=x,";
+    }
     const TCase cases[] = {
         {R"({"connections": [)", "", {"workstation.json", "parse error"}},
         {R"({"connections": {}})", "", {"workstation.json", "connections"}},
@@ -153,12 +166,59 @@ TEST_F(ClientWorkstationTest, BadFilesKeepTheClientFromStartingAndSayWhy) {
         {"", "dn: cn=a+sn=b\nobjectClass: person\n", {"t.ldif: line 1", "multi-valued"}},
         {"", "objectClass: organization\n", {"t.ldif: line 1", "dn:"}},
         {"", "dn: o=Acme\nchangetype: delete\n", {"t.ldif: line 1", "change record"}},
+        // The parser would keep the last of two keys, and wrap a huge code into range.
+        {R"({"connections": [{"tree": "A", "tree": "B"}]})", "", {"connections[0].tree", "twice"}},
+        {R"({"connections": [], "connections": [{"tree": "A"}]})", "", {"connections", "twice"}},
+        {R"({"connections": [], "trees": {"T": {"ldif": "a", "ldif": "b"}}})",
+         "",
+         {"trees.T.ldif", "twice"}},
+        {R"({"connections": [], "faults": {"startClient": 18446744073709551615}})",
+         "",
+         {"faults.startClient", "not a 32-bit code"}},
+        {R"({"connections": [], "faults": {"startClient": 4294967296}})",
+         "",
+         {"faults.startClient", "not a 32-bit code"}},
+        {R"({"connections": [], "trees": {"T": {"faults": {"remove": {"x.A": 1, "X.a": 2}}}}})",
+         "",
+         {"trees.T.faults.remove.", "names an object given before"}},
+        {R"({"connections": [{"tree": "T", "primry": true}]})",
+         "",
+         {"connections[0].primry", "not a known setting"}},
+        {R"({"connections": [], "trees": {"T": {"defaultcontext": "Acme"}}})",
+         "",
+         {"trees.T.defaultcontext", "not a known setting"}},
+        {R"({"connections": [{"tree": "T\u0000"}]})",
+         "",
+         {"connections[0].tree", "control character (U+0000)"}},
+        {R"({"connections": [{"tree": "T", "user": "a\tb"}]})",
+         "",
+         {"connections[0].user", "control character (U+0009)"}},
+        {R"({"connections": [], "trees": {"T\u001b": {}}})", "", {"trees has a key", "U+001B"}},
+        // A NUL byte would once end its line and swallow the record after it.
+        {"",
+         acme + "dn: ou=A,o=Acme\nobjectClass: organizationalUnit\ndescription: a" +
+             std::string(1, '\0') + "b\n\ndn: ou=Lost,o=Acme\nobjectClass: organizationalUnit\n",
+         {"t.ldif: line 4", "NUL"}},
+        {"", acme + "dn: cn=x,o=Acme\nobjectClass: person\nsn:: YQBi\n", {"t.ldif: line 4", "NUL"}},
+        {"", acme + "dn:: Y249YQBiLG89QWNtZQ==\nobjectClass: person\n", {"t.ldif: line 4", "NUL"}},
+        {"",
+         acme + "dn: cn=" + std::string(256, 'x') + ",o=Acme\nobjectClass: person\n",
+         {"t.ldif: line 4", "is 266 bytes long", "at most 255"}},
+        {"", "dn: " + deepDn + "\nobjectClass: organization\n", {"t.ldif: line 1", "259 bytes"}},
+        {"",
+         acme + "dn: " + hugeDn + "o=Acme\nobjectClass: organizationalUnit\n",
+         {"t.ldif: line 4", "the DN", "150006 bytes long"}},
+        // A megabyte of DN is refused unparsed (a bigger one only takes the LDIF library longer
+        // to read under the sanitizers).
+        {"",
+         acme + "dn: cn=" + std::string(1 << 20, 'x') + ",o=Acme\nobjectClass: person\n",
+         {"t.ldif: line 4", "the DN", "1048586 bytes long"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.json[0] != 0 ? c.json : c.ldif);
+        SCOPED_TRACE(c.json[0] != 0 ? c.json : c.ldif.substr(0, 200));
         if (c.json[0] != 0) {
             workstation.WriteWorkstation(c.json);
-        } else if (c.ldif[0] != 0) {
+        } else if (!c.ldif.empty()) {
             workstation.AddFile("t.ldif", c.ldif);
             workstation.WriteWorkstation(connections + tree);
         } else {
@@ -233,6 +293,70 @@ TEST_F(ClientWorkstationTest, UrlValuesAreRefusedUnread) {
         EXPECT_NE(said.find("t.ldif: line 4"), std::string::npos) << said;
         EXPECT_NE(said.find(":<"), std::string::npos) << said;
         EXPECT_EQ(said.find("Secret"), std::string::npos) << said;
+    }
+}
+
+// "t.ldif\u0000" once made the tree's LDIF file its own journal, and cut it to nothing.
+TEST_F(ClientWorkstationTest, APathCutShortByANulIsRefusedAndNoFileChanges) {
+    workstation.AddFile("t.ldif", kLdifAcmeAxBy);
+    workstation.WriteWorkstation(
+        R"({"connections": [{"tree": "T"}], "trees": {"T": {"ldif": "t.ldif\u0000"}}})");
+    ExpectStartFailure({"trees.T.ldif", "control character"});
+    EXPECT_EQ(workstation.ReadFile("t.ldif"), kLdifAcmeAxBy);
+    EXPECT_FALSE(std::filesystem::exists(workstation.Folder() + "/t.journal.ldif"));
+}
+
+// Each tree's LDIF file and journal have one job: a shared journal would replay one tree's
+// removals into the other, and a journal that is an LDIF file would be written into it.
+TEST_F(ClientWorkstationTest, TreesWhoseFilesWouldMeetAreRefused) {
+    for (const char* file : {"x.ldif", "x.LDIF", "x.journal.ldif"}) {
+        workstation.AddFile(file, kLdifAcmeAxBy);
+    }
+    std::filesystem::create_directory_symlink(".", workstation.Folder() + "/here");
+    struct TCase {
+        const char* second;
+        std::vector<std::string> reason;
+    };
+    const TCase cases[] = {
+        {"x.LDIF", {"the journal of trees.B", "x.journal.ldif", "also the journal of trees.A"}},
+        {"x.ldif", {"the journal of trees.B", "also the journal of trees.A"}},
+        {"x.journal.ldif", {"the journal of trees.A", "also the LDIF file of trees.B"}},
+        {"here/x.LDIF", {"the journal of trees.B", "also the journal of trees.A"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.second);
+        workstation.WriteWorkstation(
+            std::string(R"({"connections": [{"tree": "A"}, {"tree": "B"}], "trees": {)") +
+            R"("A": {"ldif": "x.ldif"}, "B": {"ldif": ")" + c.second + R"("}}})");
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ClientStart(0, 0), kErrClientNotStarted);
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        for (const std::string& part : c.reason) {
+            EXPECT_NE(said.find(part), std::string::npos) << "missing " << part << " in " << said;
+        }
+    }
+    EXPECT_EQ(workstation.ReadFile("x.journal.ldif"), kLdifAcmeAxBy);
+}
+
+// A default context on a leaf or on nothing would make every tree change fail.
+TEST_F(ClientWorkstationTest, ADefaultContextOnNoContainerStartsTheTreeAtRoot) {
+    for (const char* given : {"x.A.Acme", "Nowhere.Acme"}) {
+        SCOPED_TRACE(given);
+        workstation.WriteSingleTree("ACME_TREE", kLdifAcmeAxBy, "Admin.Acme", given);
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(ClientStart(0, 0), 0);
+        ASSERT_EQ(ClientCreateContext(&context), 0);
+        char text[kContextTextSize];
+        EXPECT_EQ(ClientDefaultNameContext(context, kContextTextSize, text), 0);
+        EXPECT_STREQ(text, "[Root]");
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        for (const std::string& part : {workstation.WorkstationPath(), std::string("ACME_TREE"),
+                                        std::string(given), std::string("[Root]")}) {
+            EXPECT_NE(said.find(part), std::string::npos) << "missing " << part << " in " << said;
+        }
+        FreeContext();
     }
 }
 

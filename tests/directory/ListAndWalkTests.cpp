@@ -63,11 +63,28 @@ TEST_F(ListTest, AnEmptyOrUnlistableContainerLeavesTheListsUntouched) {
         TStringList containers, objects;
         containers.Add("kept");
         objects.Add("kept");
-        DSListObjects(ctx, container, &containers, &objects, "", true);
+        TNWCode code = DSListObjects(ctx, container, &containers, &objects, "", true);
+        EXPECT_EQ(code, std::string(container) == ".B.A.Acme" ? 0
+                        : std::string(container) == ".A.Acme" ? -302
+                                                              : kErrNoSuchEntry)
+            << container;
         EXPECT_EQ(Texts(containers), (std::vector<std::string>{"kept|0"})) << container;
         EXPECT_EQ(Texts(objects), (std::vector<std::string>{"kept|0"})) << container;
     }
     EXPECT_TRUE(desktop.messages.empty());
+}
+
+// The listing tells its caller that it ended on an object it could not read, not at the end.
+TEST_F(ListTest, AListingEndedByAnUnreadableObjectSaysSo) {
+    StartAcme(AcmeLdif(OuEntry("ou=A,o=Acme", "A") + UserEntry("cn=x,ou=A,o=Acme", "x") +
+                       UserEntry("cn=y,ou=A,o=Acme", "y") + UserEntry("cn=z,ou=A,o=Acme", "z")),
+              R"({"nextObject": {"y.A.Acme": -302}})");
+    TStringList objects;
+    EXPECT_EQ(DSListObjects(ctx, ".A.Acme", nullptr, &objects, "", false), -302);
+    EXPECT_EQ(Texts(objects), (std::vector<std::string>{"x|0"}));
+    objects.Clear();
+    EXPECT_EQ(DSListObjects(ctx, ".Acme", nullptr, &objects, "", false), 0);
+    EXPECT_EQ(objects.Count(), 2);
 }
 
 struct TVisits {
@@ -175,9 +192,24 @@ TEST_F(WalkTest, AFailedReadEndsOnlyTheLevelThatMetIt) {
         R"({"nextObject": {"y2.B.A.Acme": -302}})");
     TVisits visits;
     bool stop = false;
-    DSWalkTree(ctx, ".A.Acme", 0x01, "", RecordVisit, stop, &visits);
+    EXPECT_EQ(DSWalkTree(ctx, ".A.Acme", 0x01, "", RecordVisit, stop, &visits), -302);
     EXPECT_EQ(visits.names,
               (std::vector<std::string>{".A.Acme/x", ".B.A.Acme/y", ".A.Acme/B", ".A.Acme/z"}));
+
+    // The reporting walk names the level that ended, at its place in the walk.
+    visits.names.clear();
+    auto failed = [](const std::string& containerName, TNWCode code, void* userData) {
+        static_cast<TVisits*>(userData)->names.push_back(containerName + "/! " +
+                                                         std::to_string(code));
+    };
+    EXPECT_EQ(DSWalkTreeReporting(ctx, ".A.Acme", 0x01, "", RecordVisit, failed, stop, &visits),
+              -302);
+    EXPECT_EQ(visits.names,
+              (std::vector<std::string>{".A.Acme/x", ".B.A.Acme/y", ".B.A.Acme/! -302", ".A.Acme/B",
+                                        ".A.Acme/z"}));
+    visits.names.clear();
+    EXPECT_EQ(DSWalkTreeReporting(ctx, ".B.A.Acme", 0x01, "", RecordVisit, failed, stop, &visits),
+              -302);
 }
 
 struct TRemoval {
@@ -247,6 +279,31 @@ TEST_F(WalkTest, ARemovingVisitorDeletesTenThousandObjects) {
     TNDSObj rec;
     EXPECT_EQ(NDSObjOpen(ctx, ".Big.Acme", rec), kErrNoSuchEntry);
     NDSObjClose(rec);
+}
+
+// The deepest tree the client takes: 63 containers and a leaf, a full name of 255 bytes
+// ("L=x.O=a. ... .O=a"). Its walk must neither overflow the stack nor refuse a level.
+TEST_F(WalkTest, TheDeepestAcceptedTreeIsWalkedAndDeleted) {
+    std::string ldif;
+    std::string dn = "o=a";
+    for (int level = 1; level <= 63; ++level) {
+        ldif += "dn: " + dn + "\nobjectClass: organization\n\n";
+        dn = "o=a," + dn;
+    }
+    ldif += "dn: l=x," + dn.substr(4) + "\nobjectClass: person\n";
+    WriteAcme(ldif, "{}", "a");
+    ASSERT_EQ(InitNetWare(), 0);
+    ASSERT_EQ(ClientCreateContext(&ctx), 0);
+    DSModifyContextFlags(ctx, "+", kFlagTypeless);
+    ASSERT_EQ(DSChangeCurrentTree(ctx, "ACME"), 0);
+
+    TRemoval removal;
+    bool stop = false;
+    EXPECT_EQ(DSWalkTree(ctx, ".a", 0x01, "", RemoveVisited, stop, &removal), 0);
+    EXPECT_EQ(removal.removed, 63);  // the leaf and 62 containers below the top
+    EXPECT_TRUE(removal.failures.empty()) << removal.failures.front();
+    EXPECT_EQ(DSRemoveObject(ctx, ".a"), 0);
+    EXPECT_TRUE(ListNames(ctx, "[Root]").empty());
 }
 
 }  // namespace

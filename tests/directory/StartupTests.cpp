@@ -14,8 +14,10 @@ std::string Connection(const std::string& tree, bool primary) {
            (primary ? "true" : "false") + "}";
 }
 
-std::string Tree(const std::string& tree) {
-    return "\"" + tree + R"(": {"ldif": "tree.ldif", "defaultContext": "Acme"})";
+// Each tree has a file of its own: trees may not share a journal.
+std::string Tree(TWorkstationFixture& station, const std::string& tree) {
+    station.AddFile(tree + ".ldif", kLdifAcmeAxBy);
+    return "\"" + tree + R"(": {"ldif": ")" + tree + R"(.ldif", "defaultContext": "Acme"})";
 }
 
 TEST_F(StartupTest, StartsOnceAndLeavesTheClientAloneAfterwards) {
@@ -77,10 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartupTest, WithoutPrimaryConnectionAScannedOneIsOpened) {
-    station.AddFile("tree.ldif", kLdifAcmeAxBy);
     station.WriteWorkstation(R"({"connections": [)" + Connection("FIRST", false) + ", " +
-                             Connection("SECOND", false) + R"(], "trees": {)" + Tree("FIRST") +
-                             ", " + Tree("SECOND") + "}}");
+                             Connection("SECOND", false) + R"(], "trees": {)" +
+                             Tree(station, "FIRST") + ", " + Tree(station, "SECOND") + "}}");
     ASSERT_EQ(InitNetWare(), 0);
     EXPECT_NE(NWConnHandle, kNoConnection);
     EXPECT_TRUE(desktop.messages.empty());
@@ -93,12 +94,12 @@ TEST_F(StartupTest, WithoutPrimaryConnectionAScannedOneIsOpened) {
 TEST_F(StartupTest, EnumTreesListsDistinctTrimmedNamesInScanOrder) {
     const std::string padded = "PADDED" + std::string(26, '_');
     const std::string longName = "L" + std::string(39, 'X');
-    station.AddFile("tree.ldif", kLdifAcmeAxBy);
     station.WriteWorkstation(R"({"connections": [)" + Connection("ACME", false) + ", " +
                              Connection(padded, true) + ", " + Connection("acme", false) + ", " +
                              Connection(longName, false) + ", " + Connection("OTHER", false) +
-                             R"(], "trees": {)" + Tree("ACME") + ", " + Tree(padded) + ", " +
-                             Tree(longName) + ", " + Tree("OTHER") + "}}");
+                             R"(], "trees": {)" + Tree(station, "ACME") + ", " +
+                             Tree(station, padded) + ", " + Tree(station, longName) + ", " +
+                             Tree(station, "OTHER") + "}}");
     ASSERT_EQ(InitNetWare(), 0);
 
     TStringList trees;
@@ -125,6 +126,27 @@ TEST_F(StartupTest, ConnectionTextOfAnUnknownReferenceIsEmpty) {
     std::string text = "left over";
     EXPECT_NE(NWConnRefInfoString(0xDEAD, kConnTextTreeName, text), 0);
     EXPECT_EQ(text, "");
+}
+
+// Each connection must cost the same however many come before it: 100,000 connections to as
+// many trees took minutes when each tree looked through every connection for its user and
+// each listed tree through every one listed before.
+TEST_F(StartupTest, OneHundredThousandConnectionsStartAndEnumerate) {
+    constexpr int kConnections = 100000;
+    std::string json = R"({"connections": [)";
+    for (int i = 0; i < kConnections; ++i) {
+        json += (i > 0 ? R"(, {"tree": "T)" : R"({"tree": "T)") + std::to_string(i) +
+                R"(", "user": "Admin.Acme"})";
+    }
+    station.WriteWorkstation(json + "]}");
+    ASSERT_EQ(InitNetWare(), 0);
+    TStringList trees;
+    trees.Add("t7");  // already listed: letter case is ignored
+    NWEnumTrees(trees);
+    ASSERT_EQ(trees.Count(), kConnections);
+    EXPECT_EQ(trees.Get(1), "T0");
+    EXPECT_EQ(trees.Get(kConnections - 1), "T" + std::to_string(kConnections - 1));
+    EXPECT_EQ(trees.IndexOf("T7"), 0);
 }
 
 TEST(TrimTreeNameTest, CutsTo32CharactersAndDropsTrailingUnderscores) {

@@ -128,11 +128,12 @@ TEST_F(MainFormTest, ChoosingTheCurrentTreeAgainReturnsToRoot) {
 // The lists go on to show the tree the context keeps; the tree list must not name the other.
 TEST_F(MainFormTest, AFailedTreeChangeIsShownAndTheTreeListKeepsTheTreeBrowsed) {
     station.AddFile("tree.ldif", kLdifAcmeAxBy);
+    station.AddFile("other.ldif", kLdifAcmeAxBy);  // trees may not share a journal
     station.WriteWorkstation(
         R"({"connections": [{"tree": "ACME", "user": "Admin.Acme", "primary": true},
                             {"tree": "OTHER"}],
             "trees": {"ACME": {"ldif": "tree.ldif"},
-                      "OTHER": {"ldif": "tree.ldif", "faults": {"changeTree": -302}}}})");
+                      "OTHER": {"ldif": "other.ldif", "faults": {"changeTree": -302}}}})");
     Open();
     Browse({"Acme", "A"});
 

@@ -81,11 +81,12 @@ TEST_F(MainFormTest, WithoutAChosenTreeTheBrowsingPageKeepsItsDesignTexts) {
 
 TEST_F(MainFormTest, StartsOnThePrimaryTreeAtRoot) {
     station.AddFile("tree.ldif", kLdifAcmeAxBy);
+    station.AddFile("other.ldif", kLdifAcmeAxBy);  // trees may not share a journal
     station.WriteWorkstation(
         R"({"connections": [{"tree": "OTHER"}, {"tree": "ACME", "user": "Admin.Acme", "primary": true},
                             {"tree": "acme"}],
             "trees": {"ACME": {"ldif": "tree.ldif", "defaultContext": "Acme"},
-                      "OTHER": {"ldif": "tree.ldif"}}})");
+                      "OTHER": {"ldif": "other.ldif"}}})");
     Open();
 
     EXPECT_TRUE(desktop.messages.empty());

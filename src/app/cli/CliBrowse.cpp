@@ -4,6 +4,7 @@
 
 #include "CliCommands.h"
 #include "CliSession.h"
+#include "CliTerminal.h"
 #include "D_NW.h"
 
 namespace {
@@ -40,7 +41,12 @@ int RunList(const TCliArgs& args) {
         return kExitUsage;
     }
     TStringList objects;
-    DSListObjects(session.Context(), container, nullptr, &objects, "", true);
+    TNWCode code = DSListObjects(session.Context(), container, nullptr, &objects, "", true);
     PrintLines(objects);
+    if (code != 0) {
+        ReportReason("the listing of \"" + container +
+                     "\" stopped at an object it could not read: " + NWErrorText(code));
+        return kExitFailed;
+    }
     return kExitDone;
 }

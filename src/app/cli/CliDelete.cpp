@@ -48,6 +48,13 @@ void CliDeleteVisitor(const std::string& containerName, TNDSObj& rec, void* user
     }
 }
 
+void CliWalkFailure(const std::string& containerName, TNWCode code, void* userData) {
+    auto& target = *static_cast<TCliDeleteTarget*>(userData);
+    target.failed = true;
+    target.log->Line("Error reading an object of " + containerName + " (" + NWErrorText(code) +
+                     ")");
+}
+
 bool Confirmed(const TCliArgs& args, const std::string& container) {
     if (args.dryRun || args.yes) {
         return true;
@@ -84,15 +91,17 @@ int RunDelete(const TCliArgs& args) {
     target.log = &log;
     target.dryRun = args.dryRun;
     const bool stopFlag = false;
-    DSWalkTree(session.Context(), container, kWalkDescend, "", CliDeleteVisitor, stopFlag, &target);
+    DSWalkTreeReporting(session.Context(), container, kWalkDescend, "", CliDeleteVisitor,
+                        CliWalkFailure, stopFlag, &target);
     target.containersWanted = true;
-    DSWalkTree(session.Context(), container, kWalkDescend, "", CliDeleteVisitor, stopFlag, &target);
+    DSWalkTreeReporting(session.Context(), container, kWalkDescend, "", CliDeleteVisitor,
+                        CliWalkFailure, stopFlag, &target);
 
     ++target.containers;
     if (target.dryRun) {
         log.Line("Dry run: leaf objects " + std::to_string(target.leafObjects) + ", containers " +
                  std::to_string(target.containers) + "; nothing was deleted");
-        return kExitDone;
+        return target.failed ? kExitFailed : kExitDone;
     }
     TNWCode code = DSRemoveObject(session.Context(), container);
     if (code == 0) {

@@ -2,6 +2,8 @@
 
 #include <ldap.h>
 
+#include <cstdio>
+
 namespace {
 
 std::string UpperAscii(std::string text) {
@@ -82,7 +84,7 @@ TDottedName DnToDottedName(const std::string& dn, std::string& problem) {
     berval text{dn.size(), const_cast<char*>(dn.data())};
     LDAPDN parsed = nullptr;
     if (ldap_bv2dn(&text, &parsed, LDAP_DN_FORMAT_LDAPV3) != LDAP_SUCCESS) {
-        problem = "the DN \"" + dn + "\" cannot be parsed";
+        problem = "the DN " + QuotedDn(dn) + " cannot be parsed";
         return name;
     }
     if (parsed == nullptr) {
@@ -97,11 +99,11 @@ TDottedName DnToDottedName(const std::string& dn, std::string& problem) {
     for (size_t i = 0; i < count && problem.empty(); ++i) {
         LDAPRDN rdn = parsed[i];
         if (rdn[0] == nullptr || rdn[1] != nullptr) {
-            problem = "multi-valued RDNs are not supported: \"" + dn + "\"";
+            problem = "multi-valued RDNs are not supported: " + QuotedDn(dn);
         } else if ((rdn[0]->la_flags & LDAP_AVA_BINARY) != 0) {
-            problem = "hex-encoded RDN values are not supported: \"" + dn + "\"";
+            problem = "hex-encoded RDN values are not supported: " + QuotedDn(dn);
         } else if (rdn[0]->la_value.bv_len == 0) {
-            problem = "an RDN value is empty: \"" + dn + "\"";
+            problem = "an RDN value is empty: " + QuotedDn(dn);
         } else {
             const berval& type = rdn[0]->la_attr;
             const berval& value = rdn[0]->la_value;
@@ -114,6 +116,22 @@ TDottedName DnToDottedName(const std::string& dn, std::string& problem) {
         name.clear();
     }
     return name;
+}
+
+// Control characters are shown as \xNN, so the reason stays one line.
+std::string QuotedDn(const std::string& dn) {
+    constexpr size_t kShown = 60;
+    std::string text = "\"";
+    for (unsigned char c : dn.substr(0, kShown)) {
+        if (c < 0x20 || c == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            text += escaped;
+        } else {
+            text += static_cast<char>(c);
+        }
+    }
+    return text + (dn.size() > kShown ? "...\"" : "\"");
 }
 
 std::string DnLine(const TDottedName& name) {

@@ -9,6 +9,9 @@
 // An empty `problem` means success.
 TDottedName DnToDottedName(const std::string& dn, std::string& problem);
 
+// The DN in quotes for a reason on standard error, shortened when it is long.
+std::string QuotedDn(const std::string& dn);
+
 // The "dn:" line of an LDIF record for `name`, base64 ("dn::") when the text is not a safe
 // LDIF string. Ends with a line break.
 std::string DnLine(const TDottedName& name);

@@ -34,6 +34,12 @@ TLdifEntry ReadEntry(const std::vector<TLdifLine>& lines, bool firstRecord) {
         entry.problem = "the DN is empty";
         return entry;
     }
+    for (size_t i = first; i < lines.size(); ++i) {
+        if (lines[i].value.find('\0') != std::string::npos) {
+            entry.problem = "the value of \"" + lines[i].type + "\" holds a NUL byte";
+            return entry;
+        }
+    }
     for (size_t i = first + 1; i < lines.size(); ++i) {
         std::string type = LowerAscii(lines[i].type);
         if (type == "objectclass") {
@@ -47,7 +53,7 @@ TLdifEntry ReadEntry(const std::vector<TLdifLine>& lines, bool firstRecord) {
     }
     entry.baseClass = !structuralClass.empty() ? structuralClass : lastObjectClass;
     if (entry.baseClass.empty()) {
-        entry.problem = "the entry \"" + entry.dn + "\" has no objectClass";
+        entry.problem = "the entry " + QuotedDn(entry.dn) + " has no objectClass";
     }
     return entry;
 }
@@ -111,21 +117,36 @@ TMemoryEntry* FindParent(const TDottedName& parentName, TMemoryTree& tree) {
     return parent;
 }
 
+// A DN this long cannot give a full name the client hands out, whatever its escapes; it is
+// refused before it is parsed into as many components as it holds.
+constexpr size_t kLongestDn = 16 * kLongestFullName;
+
+std::string TooLong(const std::string& what, size_t length) {
+    return what + " is " + std::to_string(length) + " bytes long; full names are at most " +
+           std::to_string(kLongestFullName) + " bytes";
+}
+
 std::string AddEntry(const TLdifEntry& entry, TMemoryTree& tree, TParentCache& cache) {
+    if (entry.dn.size() > kLongestDn) {
+        return TooLong("the DN " + QuotedDn(entry.dn), entry.dn.size());
+    }
     std::string problem;
     TDottedName name = DnToDottedName(entry.dn, problem);
     if (!problem.empty()) {
         return problem;
     }
+    if (size_t length = FormatDottedName(name, false).size(); length > kLongestFullName) {
+        return TooLong("the full name of " + QuotedDn(entry.dn), length);
+    }
     if (cache.entry == nullptr || !SameRdns(name, cache.name, 1)) {
         cache.name.assign(name.begin() + 1, name.end());
         cache.entry = FindParent(cache.name, tree);
         if (cache.entry == nullptr) {
-            return "the parent of \"" + entry.dn + "\" is not an earlier entry";
+            return "the parent of " + QuotedDn(entry.dn) + " is not an earlier entry";
         }
     }
     if (tree.Add(cache.entry, name[0].type, name[0].value, entry.baseClass) == nullptr) {
-        return "the entry \"" + entry.dn + "\" is already there";
+        return "the entry " + QuotedDn(entry.dn) + " is already there";
     }
     return problem;
 }

@@ -43,8 +43,8 @@ TNWCode TMemoryStore::ListChildren(const TDottedName& container, TIterationHandl
     for (auto it = children.lower_bound(static_cast<uint32_t>(position)); it != children.end();
          ++it) {
         const TMemoryEntry& child = *it->second;
-        if (!accept(
-                TStoreObject{*child.type, child.value, *child.baseClass, child.IsContainer()})) {
+        if (!accept(TStoreObject{*child.type, child.value, *child.baseClass, child.IsContainer(),
+                                 tree.SharesValue(child)})) {
             next = static_cast<TIterationHandle>(child.position);
             return 0;
         }

@@ -93,3 +93,7 @@ TDottedName TMemoryTree::NameOf(const TMemoryEntry* entry) const {
     }
     return name;
 }
+
+bool TMemoryTree::SharesValue(const TMemoryEntry& entry) {
+    return entry.parent->children->byValue.count(LowerAscii(entry.value)) > 1;
+}

@@ -51,6 +51,8 @@ public:
     // The entry must hold no children.
     void Remove(TMemoryEntry* entry);
     TDottedName NameOf(const TMemoryEntry* entry) const;
+    // A sibling of `entry` has the same value (letter case ignored), with another type.
+    static bool SharesValue(const TMemoryEntry& entry);
 
 private:
     TMemoryEntry root;
