@@ -46,11 +46,19 @@ void TQtDesktop::SetScreenCursor(TCursorShape shape) {
 }
 
 TMsgAnswer TQtDesktop::MessageBox(TMsgKind kind, const std::string& text, TMsgButtons buttons) {
+    return DetailedMessageBox(kind, text, "", buttons);
+}
+
+TMsgAnswer TQtDesktop::DetailedMessageBox(TMsgKind kind, const std::string& text,
+                                          const std::string& details, TMsgButtons buttons) {
     QMessageBox box(
         IconOf(kind), QString(MsgKindTitle(kind)), QString::fromStdString(text),
         buttons == TMsgButtons::OkAbort ? QMessageBox::Ok | QMessageBox::Abort : QMessageBox::Ok,
         QApplication::activeWindow());
     box.setObjectName("MessageBox");
+    // Plain text: a file name or a reason must not be read as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(QString::fromStdString(details));
     return box.exec() == QMessageBox::Ok ? TMsgAnswer::Ok : TMsgAnswer::Abort;
 }
 

@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <iostream>
 
+#include "ClientReport.h"
 #include "LdapDn.h"
 #include "LdifLoader.h"
 #include "TLdifReader.h"
@@ -40,8 +40,8 @@ TNWCode TJournal::ApplyRecord(const std::vector<TLdifLine>& lines, TMemoryTree& 
     }
     TMemoryEntry* entry = nullptr;
     if (tree.Find(name, entry) != 0 || entry == tree.Root()) {
-        std::cerr << path << ": warning: \"" << lines[0].value
-                  << "\" is not in the directory; its removal is skipped" << std::endl;
+        ClientReport(path + ": warning: \"" + lines[0].value +
+                     "\" is not in the directory; its removal is skipped");
         return 0;
     }
     if (entry->HasChildren()) {
@@ -86,8 +86,8 @@ TNWCode TJournal::Replay(TMemoryTree& tree) {
             ReportLdifProblem(path, line, problem);
             return kErrClientNotStarted;
         }
-        std::cerr << path << ": line " << line
-                  << ": warning: the last record is cut off and is dropped" << std::endl;
+        ClientReport(path + ": line " + std::to_string(line) +
+                     ": warning: the last record is cut off and is dropped");
         if (TNWCode code = CutBackTo(wholeEnd)) {
             return code;
         }
@@ -112,7 +112,7 @@ TNWCode TJournal::AppendRemoval(const TDottedName& name) {
     if (file < 0) {
         file = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
         if (file < 0) {
-            std::cerr << path << ": cannot be opened: " << std::strerror(errno) << std::endl;
+            ClientReport(path + ": cannot be opened: " + std::strerror(errno));
             return kErrStoreFailure;
         }
     }
@@ -125,10 +125,10 @@ TNWCode TJournal::AppendRemoval(const TDottedName& name) {
             continue;
         }
         if (n <= 0) {
-            std::cerr << path << ": cannot be written: " << std::strerror(errno) << std::endl;
+            ClientReport(path + ": cannot be written: " + std::strerror(errno));
             // A part of a record would join the next one; take it back if the file lets us.
             if (written > 0 && ftruncate(file, before) != 0) {
-                std::cerr << path << ": a cut record remains at its end" << std::endl;
+                ClientReport(path + ": a cut record remains at its end");
             }
             return kErrStoreFailure;
         }
