@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
+#include <QTextDocument>
 #include <QUrl>
 
 #include "LaunchProgram.h"
@@ -56,9 +57,12 @@ TMsgAnswer TQtDesktop::DetailedMessageBox(TMsgKind kind, const std::string& text
         buttons == TMsgButtons::OkAbort ? QMessageBox::Ok | QMessageBox::Abort : QMessageBox::Ok,
         QApplication::activeWindow());
     box.setObjectName("MessageBox");
-    // Plain text: a file name or a reason must not be read as markup.
+    // Plain text: a file name or a reason must not be read as markup. The informative text
+    // takes no format of its own, so it is handed over already escaped.
     box.setTextFormat(Qt::PlainText);
-    box.setInformativeText(QString::fromStdString(details));
+    if (!details.empty()) {
+        box.setInformativeText(Qt::convertFromPlainText(QString::fromStdString(details)));
+    }
     return box.exec() == QMessageBox::Ok ? TMsgAnswer::Ok : TMsgAnswer::Abort;
 }
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <filesystem>
@@ -69,7 +70,8 @@ TEST(QtDesktop, ADetailedBoxShowsItsDetailsAsPlainText) {
     EXPECT_EQ(desktop.DetailedMessageBox(TMsgKind::Error, "Could not <b>start</b>",
                                          "/tmp/w.json: line 3: <i>bad</i>", TMsgButtons::Ok),
               TMsgAnswer::Ok);
-    EXPECT_EQ(informative.toStdString(), "/tmp/w.json: line 3: <i>bad</i>");
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(informative).toPlainText().toStdString(),
+              "/tmp/w.json: line 3: <i>bad</i>");
     EXPECT_EQ(format, Qt::PlainText);
 }
 
