@@ -1,9 +1,9 @@
 // Starting and resetting the workstation client, and what tests inspect of it.
 
 #include <filesystem>
-#include <iostream>
 #include <unordered_map>
 
+#include "ClientReport.h"
 #include "ClientState.h"
 #include "TWorkstationClient.h"
 #include "calwin32.h"
@@ -51,8 +51,8 @@ bool FilesApart(const std::string& workstation, const TWorkstationConfig& config
         std::string journal = JournalPathFor(tree.ldifPath);
         auto [owner, added] = owners.emplace(FileKey(journal), "the journal of trees." + tree.name);
         if (!added) {
-            std::cerr << workstation << ": the journal of trees." << tree.name << " (" << journal
-                      << ") is also " << owner->second << std::endl;
+            ClientReport(workstation + ": the journal of trees." + tree.name + " (" + journal +
+                         ") is also " + owner->second);
             return false;
         }
     }
@@ -69,9 +69,9 @@ void CheckDefaultContext(const std::string& workstation, const TDottedName& give
         tree.store->Find(context, canonical, container) == 0 && container) {
         return;
     }
-    std::cerr << workstation << ": warning: the default context \""
-              << FormatDottedName(given, false) << "\" of tree " << tree.name
-              << " names no container; the tree starts at " << kRootName << std::endl;
+    ClientReport(workstation + ": warning: the default context \"" +
+                 FormatDottedName(given, false) + "\" of tree " + tree.name +
+                 " names no container; the tree starts at " + kRootName);
     tree.startsAtRoot = true;
 }
 

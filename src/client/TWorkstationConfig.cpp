@@ -8,10 +8,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
+
+#include "ClientReport.h"
 
 namespace {
 
@@ -301,7 +302,7 @@ bool ReadWorkstation(const std::string& path, TWorkstationConfig& config) {
     config = TWorkstationConfig{};
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        std::cerr << path << ": the workstation file cannot be read" << std::endl;
+        ClientReport(path + ": the workstation file cannot be read");
         return false;
     }
     std::ostringstream text;
@@ -314,9 +315,9 @@ bool ReadWorkstation(const std::string& path, TWorkstationConfig& config) {
         ReadShape(root, std::filesystem::absolute(path, error).parent_path(), config);
         return true;
     } catch (const json::exception& error) {
-        std::cerr << path << ": " << error.what() << std::endl;
+        ClientReport(path + ": " + error.what());
     } catch (const TShapeError& error) {
-        std::cerr << path << ": " << error.what << std::endl;
+        ClientReport(path + ": " + error.what);
     }
     config = TWorkstationConfig{};
     return false;

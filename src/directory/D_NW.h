@@ -13,8 +13,15 @@
 constexpr TConnHandle kNoConnection = 0xFFFF;
 extern TConnHandle NWConnHandle;  // kNoConnection until a connection is opened
 
+// Starts the client and opens a connection; on failure shows a box whose details are the
+// start-up reason, when there is one.
 TNWCode InitNetWare();
+// The same without a box. What the client reports while it starts waits until the outcome
+// is known: the line that kept it from starting becomes NWStartFailureReason(), the others
+// go on to the client's report sink.
 TNWCode NWInitClient();
+// The client's own reason (file, line, what is wrong) for the last failed start, or empty.
+const std::string& NWStartFailureReason();
 TNWCode NWConnRefInfoString(TConnRef ref, uint32_t kind, std::string& text);
 TNWCode NWTreeNameOfConnRef(TConnRef ref, std::string& name);
 std::string NWTrimTreeName(const std::string& name);
@@ -27,7 +34,7 @@ std::string NWErrorTextFrom(TNWCode code, const std::string& programFolder);
 std::string NWProgramFolder();  // the folder of the running program, empty if unknown
 // The absolute folders of the loader's search list for this program, in its order.
 std::vector<std::string> NWLibrarySearchFolders();
-void NWReportError(TNWCode code, const std::string& what);
+void NWReportError(TNWCode code, const std::string& what, const std::string& details = "");
 
 // Contexts and names.
 void DSGetContextString(TContextHandle ctx, uint32_t key, std::string& text);

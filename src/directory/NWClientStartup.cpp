@@ -3,6 +3,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "ClientReport.h"
 #include "D_NW.h"
 #include "D_Util.h"
 #include "calwin32.h"
@@ -14,13 +15,26 @@ namespace {
 
 constexpr size_t kTreeNameLength = 32;
 
+std::string startFailureReason;
+
+TNWCode StartClientHoldingReports() {
+    TReportHold reports;
+    TNWCode code = ClientStart(0, 0);
+    startFailureReason = code != 0 ? reports.TakeLast() : std::string();
+    return code;
+}
+
 }  // namespace
+
+const std::string& NWStartFailureReason() {
+    return startFailureReason;
+}
 
 TNWCode NWInitClient() {
     if (NWConnHandle != kNoConnection) {
         return 0;
     }
-    TNWCode code = ClientStart(0, 0);
+    TNWCode code = StartClientHoldingReports();
     if (code != 0) {
         return code;
     }
@@ -44,9 +58,11 @@ TNWCode NWInitClient() {
 TNWCode InitNetWare() {
     TNWCode code = NWInitClient();
     if ((code & 0xFFFF) != 0) {
-        NWReportError(code, code == kErrClientNotStarted
-                                ? "Could not initialize NetWare Client. InitNetWare"
-                                : "Could not find server/tree connection. InitNetWare");
+        NWReportError(code,
+                      code == kErrClientNotStarted
+                          ? "Could not initialize NetWare Client. InitNetWare"
+                          : "Could not find server/tree connection. InitNetWare",
+                      startFailureReason);
     }
     return code;
 }

@@ -136,9 +136,9 @@ std::string NWErrorText(TNWCode code) {
     return NWErrorTextFrom(code, NWProgramFolder());
 }
 
-void NWReportError(TNWCode code, const std::string& what) {
+void NWReportError(TNWCode code, const std::string& what, const std::string& details) {
     if (code == 0) {
         return;
     }
-    ShowMsg(TMsgKind::Error, what + " returned error " + NWErrorText(code));
+    ShowMsg(TMsgKind::Error, what + " returned error " + NWErrorText(code), details);
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
+#include <QTextDocument>
 #include <QUrl>
 
 #include "LaunchProgram.h"
@@ -46,11 +47,22 @@ void TQtDesktop::SetScreenCursor(TCursorShape shape) {
 }
 
 TMsgAnswer TQtDesktop::MessageBox(TMsgKind kind, const std::string& text, TMsgButtons buttons) {
+    return DetailedMessageBox(kind, text, "", buttons);
+}
+
+TMsgAnswer TQtDesktop::DetailedMessageBox(TMsgKind kind, const std::string& text,
+                                          const std::string& details, TMsgButtons buttons) {
     QMessageBox box(
         IconOf(kind), QString(MsgKindTitle(kind)), QString::fromStdString(text),
         buttons == TMsgButtons::OkAbort ? QMessageBox::Ok | QMessageBox::Abort : QMessageBox::Ok,
         QApplication::activeWindow());
     box.setObjectName("MessageBox");
+    // Plain text: a file name or a reason must not be read as markup. The informative text
+    // takes no format of its own, so it is handed over already escaped.
+    box.setTextFormat(Qt::PlainText);
+    if (!details.empty()) {
+        box.setInformativeText(Qt::convertFromPlainText(QString::fromStdString(details)));
+    }
     return box.exec() == QMessageBox::Ok ? TMsgAnswer::Ok : TMsgAnswer::Abort;
 }
 

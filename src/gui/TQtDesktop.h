@@ -11,6 +11,9 @@ public:
     TCursorShape ScreenCursor() override;
     void SetScreenCursor(TCursorShape shape) override;
     TMsgAnswer MessageBox(TMsgKind kind, const std::string& text, TMsgButtons buttons) override;
+    // The details are the box's informative text: a second paragraph, shown without asking.
+    TMsgAnswer DetailedMessageBox(TMsgKind kind, const std::string& text,
+                                  const std::string& details, TMsgButtons buttons) override;
     // Called for every object of a walk: events are processed only when some time has
     // passed since the last time, so most calls cost one clock read.
     void ProcessMessages() override;

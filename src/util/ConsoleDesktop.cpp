@@ -1,12 +1,24 @@
 #include "ConsoleDesktop.h"
 
+#include <unistd.h>
+
 #include <iostream>
 
 #include "LaunchProgram.h"
+#include "TerminalText.h"
 
 TMsgAnswer TConsoleDesktop::MessageBox(TMsgKind kind, const std::string& text,
                                        TMsgButtons buttons) {
-    std::cerr << MsgKindTitle(kind) << ": " << text << '\n';
+    return DetailedMessageBox(kind, text, "", buttons);
+}
+
+TMsgAnswer TConsoleDesktop::DetailedMessageBox(TMsgKind kind, const std::string& text,
+                                               const std::string& details, TMsgButtons buttons) {
+    std::string line = std::string(MsgKindTitle(kind)) + ": " + text;
+    if (!details.empty()) {
+        line += ": " + details;
+    }
+    std::cerr << TextForOutput(STDERR_FILENO, line) << std::endl;
     return buttons == TMsgButtons::Ok ? TMsgAnswer::Ok : TMsgAnswer::Abort;
 }
 

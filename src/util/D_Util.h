@@ -33,6 +33,7 @@ void SaveCursorHourglass(TCursorShape& saved);
 void RestoreCursor(TCursorShape saved);
 void ProcessPendingMessages();
 void ShowMsg(TMsgKind kind, const std::string& text);
+void ShowMsg(TMsgKind kind, const std::string& text, const std::string& details);
 void ShowErrorCode(int code, const std::string& what);
 std::string ErrorCodeText(int code, const std::string& what);  // "Error %04X: %s"
 std::string GetEnvVar(const std::string& name);

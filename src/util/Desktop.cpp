@@ -21,6 +21,11 @@ const char* MsgKindTitle(TMsgKind kind) {
     return "Message";
 }
 
+TMsgAnswer TDesktop::DetailedMessageBox(TMsgKind kind, const std::string& text,
+                                        const std::string& details, TMsgButtons buttons) {
+    return MessageBox(kind, details.empty() ? text : text + "\n\n" + details, buttons);
+}
+
 TDesktop& Desktop() {
     static TConsoleDesktop console;
     return installed != nullptr ? *installed : console;

@@ -22,6 +22,10 @@ void ShowMsg(TMsgKind kind, const std::string& text) {
     Desktop().MessageBox(kind, text, TMsgButtons::Ok);
 }
 
+void ShowMsg(TMsgKind kind, const std::string& text, const std::string& details) {
+    Desktop().DetailedMessageBox(kind, text, details, TMsgButtons::Ok);
+}
+
 std::string ErrorCodeText(int code, const std::string& what) {
     // Blank-filled to four places; a negative code shows its 32-bit two's complement.
     char hex[16];

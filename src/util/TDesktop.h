@@ -21,6 +21,10 @@ public:
 
     // A modal box; returns the button pressed.
     virtual TMsgAnswer MessageBox(TMsgKind kind, const std::string& text, TMsgButtons buttons) = 0;
+    // A box that also shows `details`, what lies behind its text (e.g. why a file was refused);
+    // by default they follow the text as a second paragraph.
+    virtual TMsgAnswer DetailedMessageBox(TMsgKind kind, const std::string& text,
+                                          const std::string& details, TMsgButtons buttons);
 
     virtual void ProcessMessages() = 0;
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
 #include "CliTestSupport.h"
 #include "D_NW.h"
 
@@ -107,29 +111,43 @@ TEST(CliTree, WithoutAPrimaryConnectionATreeMustBeNamed) {
 
 TEST(CliStart, AClientThatDoesNotStartGivesExitTwoAndOneLine) {
     struct TCase {
-        std::string workstation;
-        std::string reason;
+        std::string workstation;  // empty: no workstation file at all
+        std::string reason;       // "@" stands for the workstation's folder
     };
     const std::string connection =
         R"("connections": [{"tree": "ACME_TREE", "user": "Admin.Acme", "primary": true}],
            "trees": {"ACME_TREE": {"ldif": "acme.ldif"}})";
+    const std::string notStarted =
+        "Could not initialize NetWare Client. InitNetWare returned error " +
+        NWErrorText(kErrClientNotStarted);
     for (const TCase& c : {
-             TCase{"{" + connection + R"(, "faults": {"startClient": 65535}})",
-                   "Could not initialize NetWare Client. InitNetWare returned error " +
-                       NWErrorText(kErrClientNotStarted)},
+             TCase{"{" + connection + R"(, "faults": {"startClient": 65535}})", notStarted},
              TCase{R"({"connections": [], "trees": {}})",
                    "Could not find server/tree connection. InitNetWare returned error " +
                        NWErrorText(kErrNoMoreConnections)},
+             // The client's own reason joins the line instead of a line of its own.
+             TCase{"", notStarted + ": @/workstation.json: the workstation file cannot be read"},
+             TCase{
+                 R"({"connections": [{"tree": "ACME_TREE", "primary": true}],
+                       "trees": {"ACME_TREE": {"ldif": "gone.ldif"}}})",
+                 notStarted + ": @/gone.ldif: line 0: cannot be opened: " + std::strerror(ENOENT)},
          }) {
         for (const Strings& args : {Strings{"trees"}, Strings{"list", ".A.Acme"},
                                     Strings{"delete", "--yes", ".A.Acme"}}) {
             TWorkstationFixture workstation;
             workstation.AddFile("acme.ldif", kLdifAcmeAxBy);
             workstation.WriteWorkstation(c.workstation);
+            if (c.workstation.empty()) {
+                std::filesystem::remove(workstation.WorkstationPath());
+            }
+            std::string reason = c.reason;
+            if (size_t at = reason.find('@'); at != std::string::npos) {
+                reason.replace(at, 1, workstation.Folder());
+            }
             TProcessResult result = RunCli(args);
             EXPECT_EQ(result.status, 2) << args[0];
             EXPECT_EQ(result.out, "") << args[0];
-            EXPECT_EQ(Lines(result.err), Strings{"Error: " + c.reason}) << args[0];
+            EXPECT_EQ(Lines(result.err), Strings{"Error: " + reason}) << args[0];
         }
     }
 }

@@ -28,7 +28,7 @@ TEST(CliCommandLine, HelpOfEachCommandGoesToStandardOutput) {
         Strings lines = Lines(result.out);
         ASSERT_FALSE(lines.empty()) << c.args[0];
         EXPECT_EQ(lines[0], c.firstLine);
-        EXPECT_NE(result.out.find("Exit status: 0 done; 1 a removal failed; 2"), std::string::npos);
+        EXPECT_NE(result.out.find("Exit status: 0 done; 1 a removal failed"), std::string::npos);
         EXPECT_EQ(result.err, "");
     }
 }

@@ -12,7 +12,7 @@ namespace {
 
 const Strings kAxByDeleted = {"Deleted inetOrgPerson: x.A.Acme",
                               "Deleted inetOrgPerson: y.B.A.Acme",
-                              "Deleted organizationalUnit: B.A.Acme"};
+                              "Deleted organizationalUnit: B.A.Acme", "Deleted .A.Acme"};
 const Strings kAContents = {"inetOrgPerson: x", "organizationalUnit: B"};
 const Strings kAcmeContents = {"inetOrgPerson: Admin", "organizationalUnit: A"};
 
@@ -30,6 +30,21 @@ TEST(CliDelete, RemovesLeavesThenContainersThenTheContainerItself) {
         // Removals persist: the next run no longer finds A.
         EXPECT_EQ(ListedObjects(".Acme"), Strings{"inetOrgPerson: Admin"}) << name;
     }
+}
+
+TEST(CliDelete, AnEmptyContainerLogsItsOwnRemovalAndItsPlan) {
+    TWorkstationFixture workstation;
+    workstation.WriteSingleTree("ACME_TREE", AcmeLdif(OuEntry("ou=E,o=Acme", "E")));
+
+    TProcessResult plan = RunCli({"delete", "--dry-run", ".E.Acme"});
+    EXPECT_EQ(plan.status, 0);
+    EXPECT_EQ(Lines(plan.out),
+              (Strings{"Would delete .E.Acme",
+                       "Dry run: leaf objects 0, containers 1; nothing was deleted"}));
+    TProcessResult result = RunCli({"delete", "--yes", "E.Acme"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(Lines(result.out), Strings{"Deleted .E.Acme"});
+    EXPECT_EQ(ListedObjects(".Acme"), Strings{"inetOrgPerson: Admin"});
 }
 
 TEST(CliDelete, ARefusedRemovalIsLoggedUpTheChainAndLeavesTheContainers) {
@@ -56,7 +71,7 @@ TEST(CliDelete, AFailedFinalRemovalAloneGivesExitOne) {
     TProcessResult result = RunCli({"delete", "--yes", ".A.Acme"});
     EXPECT_EQ(result.status, 1);
     Strings expected = kAxByDeleted;
-    expected.push_back("Error deleting .A.Acme (" + NWErrorText(kErrNoAccess) + ")");
+    expected.back() = "Error deleting .A.Acme (" + NWErrorText(kErrNoAccess) + ")";
     EXPECT_EQ(Lines(result.out), expected);
     EXPECT_EQ(ListedObjects(".A.Acme"), Strings{});
     EXPECT_EQ(ListedObjects(".Acme"), kAcmeContents);
@@ -70,19 +85,21 @@ TEST(CliDelete, DryRunPrintsThePlanAndTheCountsAndRemovesNothing) {
     // No terminal and no --yes: a dry run asks nothing.
     TProcessResult result = RunCli({"delete", "--dry-run", ".A.Acme"});
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(Lines(result.out), (Strings{"Would delete inetOrgPerson: x.A.Acme",
-                                          "Would delete inetOrgPerson: y.B.A.Acme",
-                                          "Would delete organizationalUnit: B.A.Acme",
-                                          "Dry run: leaf objects 2, containers 2; nothing was "
-                                          "deleted"}));
+    EXPECT_EQ(
+        Lines(result.out),
+        (Strings{"Would delete inetOrgPerson: x.A.Acme", "Would delete inetOrgPerson: y.B.A.Acme",
+                 "Would delete organizationalUnit: B.A.Acme", "Would delete .A.Acme",
+                 "Dry run: leaf objects 2, containers 2; nothing was "
+                 "deleted"}));
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(ListedObjects(".A.Acme"), kAContents);
     EXPECT_EQ(ListedObjects(".B.A.Acme"), Strings{"inetOrgPerson: y"});
 
     TProcessResult empty = RunCli({"delete", "--dry-run", ".B.A.Acme", "--tree", "ACME_TREE"});
-    EXPECT_EQ(Lines(empty.out), (Strings{"Would delete inetOrgPerson: y.B.A.Acme",
-                                         "Dry run: leaf objects 1, containers 1; nothing was "
-                                         "deleted"}));
+    EXPECT_EQ(Lines(empty.out),
+              (Strings{"Would delete inetOrgPerson: y.B.A.Acme", "Would delete .B.A.Acme",
+                       "Dry run: leaf objects 1, containers 1; nothing was "
+                       "deleted"}));
 }
 
 TEST(CliDelete, RefusesWithoutAConfirmationOrForRoot) {

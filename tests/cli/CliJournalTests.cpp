@@ -67,8 +67,10 @@ std::map<std::string, int> JournalRecords(const std::string& journal) {
 std::map<std::string, int> DeletedObjects(const Strings& lines, Strings& others) {
     std::map<std::string, int> deleted;
     for (const std::string& line : lines) {
-        if (line.rfind("Deleted ", 0) == 0) {
+        if (line.rfind("Deleted ", 0) == 0 && line.find(": ") != std::string::npos) {
             ++deleted[line.substr(line.find(": ") + 2)];
+        } else if (line == "Deleted .Big.Acme") {
+            continue;  // the container itself, counted from the journal
         } else {
             others.push_back(line);
         }
@@ -165,6 +167,8 @@ TEST(CliJournal, TwoDeletionsOfOneContainerRemoveEachObjectOnce) {
     }
     // OU=Big itself is removed by one of them only.
     EXPECT_TRUE(results[0].status == 1 || results[1].status == 1);
+    EXPECT_NE(results[0].out.ends_with("Deleted .Big.Acme\n"),
+              results[1].out.ends_with("Deleted .Big.Acme\n"));
     EXPECT_EQ(deleted.size(), kObjectsBelowBig);
     ExpectEachOnce(deleted);
 

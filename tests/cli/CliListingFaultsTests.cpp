@@ -52,7 +52,7 @@ TEST(CliListingFaults, SiblingsSharingAValueAreListedAndDeletedTyped) {
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(Lines(result.out),
               (Strings{"Deleted inetOrgPerson: CN=u1.A.Acme", "Deleted account: UID=u1.A.Acme",
-                       "Deleted inetOrgPerson: u2.A.Acme"}));
+                       "Deleted inetOrgPerson: u2.A.Acme", "Deleted .A.Acme"}));
     EXPECT_EQ(ListedObjects(".Acme"), Strings{"inetOrgPerson: Admin"});
 }
 
@@ -93,7 +93,8 @@ TEST(CliListingFaults, TheDeepestAcceptedTreeIsDeleted) {
     TProcessResult result = RunCli({"delete", "--yes", ".a"});
     EXPECT_EQ(result.status, 0) << result.err;
     Strings lines = Lines(result.out);
-    ASSERT_EQ(lines.size(), 63u);
+    ASSERT_EQ(lines.size(), 64u);  // 62 containers below .a, the leaf, and .a itself
     EXPECT_EQ(lines.front().substr(0, 23), "Deleted person: x.a.a.a");
+    EXPECT_EQ(lines.back(), "Deleted .a");
     EXPECT_EQ(ListedObjects("[Root]"), Strings{});
 }

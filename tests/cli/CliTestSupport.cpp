@@ -19,8 +19,17 @@ TProcessResult RunCli(const std::vector<std::string>& args, const std::string& i
     return RunProgram(TREEFELL_CLI, args, input);
 }
 
-TProcessResult RunCliOnTerminal(const std::vector<std::string>& args, const std::string& input) {
-    return RunProgramOnTerminal(TREEFELL_CLI, args, input);
+TProcessResult RunCliOnTerminal(const std::vector<std::string>& args, const std::string& input,
+                                bool outputOnTerminal) {
+    return RunProgramOnTerminal(TREEFELL_CLI, args, input, outputOnTerminal);
+}
+
+TProcessResult RunCliWritingTo(const std::vector<std::string>& args, int output) {
+    return RunProgramWritingTo(TREEFELL_CLI, args, output);
+}
+
+TProcessResult RunCliAndSignal(const std::vector<std::string>& args, int signal) {
+    return RunProgramAndSignal(TREEFELL_CLI, args, signal);
 }
 
 std::vector<std::string> ListedObjects(const std::string& container) {

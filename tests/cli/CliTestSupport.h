@@ -11,7 +11,10 @@
 std::vector<std::string> Lines(const std::string& text);
 
 TProcessResult RunCli(const std::vector<std::string>& args, const std::string& input = "");
-TProcessResult RunCliOnTerminal(const std::vector<std::string>& args, const std::string& input);
+TProcessResult RunCliOnTerminal(const std::vector<std::string>& args, const std::string& input,
+                                bool outputOnTerminal = false);
+TProcessResult RunCliWritingTo(const std::vector<std::string>& args, int output);
+TProcessResult RunCliAndSignal(const std::vector<std::string>& args, int signal);
 
 // The objects of `container` in the primary tree, as `treefell-cli list` prints them.
 std::vector<std::string> ListedObjects(const std::string& container);

@@ -1,7 +1,7 @@
 #pragma once
 // Runs a program to its end and captures what it wrote and its exit status, either with
 // plain pipes or with standard input and standard error on a terminal (a pseudo-terminal)
-// and standard output on a pipe.
+// and standard output on a pipe or on the terminal too.
 
 #include <string>
 #include <vector>
@@ -16,6 +16,18 @@ struct TProcessResult {
 TProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                           const std::string& input = "");
 
-// The terminal receives `input` as typed; the program is killed after ten seconds.
+// Standard output is `output`, a descriptor the caller opened (a pipe nobody reads, a full
+// device); standard input is empty.
+TProcessResult RunProgramWritingTo(const std::string& program, const std::vector<std::string>& args,
+                                   int output);
+
+// Sends `signal` once the program has written to standard output. That pipe holds one page
+// and is read only after the signal, so a program with more to say is still at work then.
+TProcessResult RunProgramAndSignal(const std::string& program, const std::vector<std::string>& args,
+                                   int signal);
+
+// The terminal receives `input` as typed; the program is killed after ten seconds. With
+// `outputOnTerminal` standard output is the terminal too, and shows in `err`.
 TProcessResult RunProgramOnTerminal(const std::string& program,
-                                    const std::vector<std::string>& args, const std::string& input);
+                                    const std::vector<std::string>& args, const std::string& input,
+                                    bool outputOnTerminal = false);

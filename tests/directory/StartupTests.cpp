@@ -1,5 +1,6 @@
 // Starting the client, opening a connection and finding the connected trees.
 
+#include "ClientReport.h"
 #include "ClientState.h"
 #include "DirectoryTest.h"
 #include "NETWIN32.h"
@@ -77,6 +78,40 @@ INSTANTIATE_TEST_SUITE_P(
                                       kErrNoMoreConnections,
                                       "Could not find server/tree connection. InitNetWare"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The client's reason for not starting is the box's details, not a line of its own; what it
+// says about a start that goes on still reaches its report sink.
+TEST_F(StartupTest, TheClientsReasonForNotStartingIsShownInTheBox) {
+    std::vector<std::string> reported;
+    SetClientReportSink([&](const std::string& line) { reported.push_back(line); });
+    station.AddFile("tree.ldif", kLdifAcmeAxBy);
+    station.AddFile("tree.journal.ldif", "dn: cn=z,ou=A,o=Acme\nchangetype: delete\n\n");
+    station.AddFile("broken.ldif", "dn: o=Acme\nobjectClass: organization\n\ndn: ou=A,o=Nowhere\n");
+    // The warning about ACME's journal comes before BROKEN keeps the client from starting.
+    station.WriteWorkstation(
+        R"({"connections": [{"tree": "ACME", "primary": true}, {"tree": "BROKEN"}],
+        "trees": {"ACME": {"ldif": "tree.ldif"}, "BROKEN": {"ldif": "broken.ldif"}}})");
+
+    EXPECT_EQ(InitNetWare(), kErrClientNotStarted);
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages[0].text,
+              "Could not initialize NetWare Client. InitNetWare returned error " +
+                  NWErrorText(kErrClientNotStarted));
+    const std::string& reason = desktop.messages[0].details;
+    EXPECT_EQ(reason.rfind(station.Folder() + "/broken.ldif: line 4: ", 0), 0u) << reason;
+    EXPECT_EQ(NWStartFailureReason(), reason);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_NE(reported[0].find("tree.journal.ldif: line 1: warning: "), std::string::npos)
+        << reported[0];
+
+    // A start that fails for want of a connection has no reason of the client's.
+    station.WriteWorkstation(R"({"connections": [], "trees": {}})");
+    EXPECT_EQ(InitNetWare(), kErrNoMoreConnections);
+    ASSERT_EQ(desktop.messages.size(), 2u);
+    EXPECT_EQ(desktop.messages[1].details, "");
+    EXPECT_EQ(NWStartFailureReason(), "");
+    SetClientReportSink(nullptr);
+}
 
 TEST_F(StartupTest, WithoutPrimaryConnectionAScannedOneIsOpened) {
     station.WriteWorkstation(R"({"connections": [)" + Connection("FIRST", false) + ", " +

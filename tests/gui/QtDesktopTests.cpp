@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <filesystem>
@@ -52,6 +53,26 @@ TEST(QtDesktop, MessageBoxesCarryTheirSymbolAndButtons) {
     EXPECT_EQ(desktop.MessageBox(TMsgKind::Error, "Failed", TMsgButtons::Ok), TMsgAnswer::Ok);
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
     EXPECT_EQ(seen.buttons, 1);
+}
+
+// The details are a second paragraph in sight, and neither part is read as markup.
+TEST(QtDesktop, ADetailedBoxShowsItsDetailsAsPlainText) {
+    TQtDesktop desktop;
+    QString informative;
+    Qt::TextFormat format = Qt::RichText;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        informative = box->informativeText();
+        format = box->textFormat();
+        box->button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(desktop.DetailedMessageBox(TMsgKind::Error, "Could not <b>start</b>",
+                                         "/tmp/w.json: line 3: <i>bad</i>", TMsgButtons::Ok),
+              TMsgAnswer::Ok);
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(informative).toPlainText().toStdString(),
+              "/tmp/w.json: line 3: <i>bad</i>");
+    EXPECT_EQ(format, Qt::PlainText);
 }
 
 TEST(QtDesktop, ProcessMessagesRunsTheEventLoopOnlyNowAndThen) {

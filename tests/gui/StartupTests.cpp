@@ -14,6 +14,7 @@ struct TStartCase {
     const char* title;
     const char* workstation;  // tree.ldif holds the A/x/B/y tree
     const char* message;      // the start of the one box shown, or "" for none
+    const char* details;      // the start of the box's details after the folder, or ""
     std::vector<std::string> trees;
 };
 
@@ -22,18 +23,32 @@ const TStartCase kStartCases[] = {
      R"({"faults": {"startClient": 65535}, "connections": [{"tree": "ACME", "primary": true}],
          "trees": {"ACME": {"ldif": "tree.ldif"}}})",
      "Could not initialize NetWare Client. InitNetWare returned error 0xFFFF",
+     "",
+     {}},
+    {"broken workstation file",
+     R"({"connections": [{"tree": "ACME", "primary": true}], "trees": {"ACME": 5}})",
+     "Could not initialize NetWare Client. InitNetWare returned error 0xFFFF",
+     "/workstation.json: ",
+     {}},
+    {"missing LDIF file",
+     R"({"connections": [{"tree": "ACME", "primary": true}], "trees": {"ACME": {"ldif": "no.ldif"}}})",
+     "Could not initialize NetWare Client. InitNetWare returned error 0xFFFF",
+     "/no.ldif: line 0: cannot be opened: No such file or directory",
      {}},
     {"no connection at all",
      R"({"connections": [], "trees": {}})",
      "Could not find server/tree connection. InitNetWare returned error ",
+     "",
      {}},
     {"every connection has an empty tree name",
      R"({"connections": [{"tree": "", "primary": true}, {"tree": ""}], "trees": {}})",
+     "",
      "",
      {}},
     {"primary tree is not in the list",
      R"({"connections": [{"tree": "", "primary": true}, {"tree": "ACME"}],
          "trees": {"ACME": {"ldif": "tree.ldif"}}})",
+     "",
      "",
      {"ACME"}},
 };
@@ -60,6 +75,11 @@ TEST_F(MainFormTest, WithoutAChosenTreeTheBrowsingPageKeepsItsDesignTexts) {
             EXPECT_EQ(desktop.messages[0].kind, TMsgKind::Error);
             EXPECT_EQ(desktop.messages[0].text.rfind(start.message, 0), 0u)
                 << desktop.messages[0].text;
+            const std::string& details = desktop.messages[0].details;
+            std::string wanted = start.details;
+            EXPECT_TRUE(wanted.empty() ? details.empty()
+                                       : details.starts_with(station.Folder() + wanted))
+                << details;
         }
         std::vector<std::string> trees;
         for (int index = 0; index < form->ComboBoxTrees->count(); ++index) {

@@ -6,7 +6,12 @@ void TTestDesktop::SetScreenCursor(TCursorShape shape) {
 }
 
 TMsgAnswer TTestDesktop::MessageBox(TMsgKind kind, const std::string& text, TMsgButtons buttons) {
-    messages.push_back({kind, text, buttons});
+    return DetailedMessageBox(kind, text, "", buttons);
+}
+
+TMsgAnswer TTestDesktop::DetailedMessageBox(TMsgKind kind, const std::string& text,
+                                            const std::string& details, TMsgButtons buttons) {
+    messages.push_back({kind, text, buttons, details});
     if (answers.empty()) {
         return TMsgAnswer::Ok;
     }

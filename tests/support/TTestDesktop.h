@@ -13,6 +13,7 @@ struct TShownMessage {
     TMsgKind kind;
     std::string text;
     TMsgButtons buttons;
+    std::string details;
 };
 
 struct TShellCall {
@@ -30,6 +31,8 @@ public:
     TCursorShape ScreenCursor() override { return cursor; }
     void SetScreenCursor(TCursorShape shape) override;
     TMsgAnswer MessageBox(TMsgKind kind, const std::string& text, TMsgButtons buttons) override;
+    TMsgAnswer DetailedMessageBox(TMsgKind kind, const std::string& text,
+                                  const std::string& details, TMsgButtons buttons) override;
     void ProcessMessages() override;
     int ShellExecuteOpen(const std::string& file, const std::string& parameters,
                          const std::string& folder, int show) override;

@@ -126,8 +126,9 @@ std::string HelpText(TCliCommand command) {
         "that exists of workstation.json beside the program,\n"
         "~/.config/treefell/workstation.json (or $XDG_CONFIG_HOME/treefell/) and\n"
         "/etc/treefell/workstation.json.\n"
-        "\nExit status: 0 done; 1 a removal failed; 2 a usage error, a refusal, or a\n"
-        "client that did not start.\n";
+        "\nExit status: 0 done; 1 a removal failed or standard output could not be\n"
+        "written; 2 a usage error, a refusal, or a client that did not start; 130 or 143\n"
+        "a deletion stopped by SIGINT or SIGTERM.\n";
     switch (command) {
         case TCliCommand::Trees:
             return "Usage: treefell-cli trees\n"
@@ -152,7 +153,9 @@ std::string HelpText(TCliCommand command) {
                    "\n               terminal)"
                    "\n  --dry-run    remove nothing: print \"Would delete\" lines in the same order"
                    "\n               and a count of leaf objects and containers\n"
-                   "\nAt a terminal, standard error shows the objects done and the rate.\n" +
+                   "\nAt a terminal, standard error shows the objects done and the rate.\n"
+                   "Ctrl-C or SIGTERM stops between two removals and tells what was deleted\n"
+                   "and what is left; running the command again finishes the job.\n" +
                    tail;
         case TCliCommand::None:
             break;

@@ -1,12 +1,16 @@
 // The deletion of a container with everything below it, or its rehearsal: the window's
-// leaf walk, container walk and final removal, with the window's log lines.
+// leaf walk, container walk and final removal, with the window's log lines. A signal or a
+// log line that cannot be written stops it between two removals; what was done and what is
+// left is then said on standard error.
 
 #include <unistd.h>
 
 #include <cstring>
 
 #include "CliCommands.h"
+#include "CliOutput.h"
 #include "CliSession.h"
+#include "CliStop.h"
 #include "CliTerminal.h"
 #include "D_NW.h"
 
@@ -14,10 +18,11 @@ namespace {
 
 struct TCliDeleteTarget {
     TDeleteLog* log = nullptr;
+    bool* stopFlag = nullptr;  // the walks' stop flag
     bool containersWanted = false;
     bool dryRun = false;
     bool failed = false;
-    long leafObjects = 0;
+    long leafObjects = 0;  // deleted, or planned in a dry run
     long containers = 0;
 };
 
@@ -27,25 +32,71 @@ std::string Label(const TNDSObj& rec) {
            rec.objectName;
 }
 
+// The signal handler only records; its word reaches the walks here, between two removals.
+bool Stopping(const TCliDeleteTarget& target) {
+    if (StopSignal() != 0 || OutputFailed()) {
+        *target.stopFlag = true;
+    }
+    return *target.stopFlag;
+}
+
+// One removal, or its plan, with its log line: `shown` names the object in the log, and
+// `errorName` in a failure's line. True when the object was removed.
+bool DeleteOne(TCliDeleteTarget& target, TContextHandle context, const std::string& name,
+               bool isContainer, const std::string& shown, const std::string& errorName) {
+    if (Stopping(target)) {
+        return false;
+    }
+    TNWCode code = target.dryRun ? 0 : DSRemoveObject(context, name);
+    std::string line;
+    if (code != 0) {
+        target.failed = true;
+        line = "Error deleting " + errorName + " (" + NWErrorText(code) + ")";
+    } else {
+        ++(isContainer ? target.containers : target.leafObjects);
+        line = (target.dryRun ? "Would delete " : "Deleted ") + shown;
+    }
+    // A line that cannot be written stops the deletion: nothing more may go unlogged.
+    if (!target.log->Line(line)) {
+        *target.stopFlag = true;
+    }
+    return code == 0 && !target.dryRun;
+}
+
 void CliDeleteVisitor(const std::string& containerName, TNDSObj& rec, void* userData) {
     auto& target = *static_cast<TCliDeleteTarget*>(userData);
     bool isContainer = (rec.objectInfo.flags & kObjectIsContainer) != 0;
-    if (isContainer != target.containersWanted) {
+    if (Stopping(target) || isContainer != target.containersWanted) {
         return;
     }
-    ++(isContainer ? target.containers : target.leafObjects);
     std::string label = Label(rec);
-    if (target.dryRun) {
-        target.log->Line("Would delete " + label + containerName);
-        return;
+    DeleteOne(target, rec.context, rec.objectName, isContainer, label + containerName, label);
+}
+
+void CountVisitor(const std::string&, TNDSObj&, void* userData) {
+    ++*static_cast<long*>(userData);
+}
+
+// What a stopped deletion left below the container: counted again rather than reckoned, so
+// that objects whose removal failed count too.
+long ObjectsBelow(TContextHandle context, const std::string& container) {
+    long below = 0;
+    const bool neverStop = false;
+    DSWalkTree(context, container, kWalkDescend, "", CountVisitor, neverStop, &below);
+    return below;
+}
+
+int ReportStop(const TCliDeleteTarget& target, long left) {
+    if (OutputFailed()) {
+        ReportReason(OutputFailure());
     }
-    TNWCode code = DSRemoveObject(rec.context, rec.objectName);
-    if (code == 0) {
-        target.log->Line("Deleted " + label + containerName);
-    } else {
-        target.failed = true;
-        target.log->Line("Error deleting " + label + " (" + NWErrorText(code) + ")");
-    }
+    std::string summary = target.dryRun
+                              ? "Stopped: nothing was deleted (dry run)"
+                              : "Stopped: " + std::to_string(target.leafObjects) +
+                                    " leaf objects and " + std::to_string(target.containers) +
+                                    " containers deleted; " + std::to_string(left) + " left";
+    WriteAll(STDERR_FILENO, summary + "\n");
+    return StopSignal() != 0 ? kExitSignalBase + StopSignal() : kExitFailed;
 }
 
 void CliWalkFailure(const std::string& containerName, TNWCode code, void* userData) {
@@ -81,34 +132,35 @@ int RunDelete(const TCliArgs& args) {
         return kExitUsage;
     }
     TCliSession session;
-    if (!session.Start() || !session.SelectTree(args.tree) || !session.SelectContainer(container) ||
-        !Confirmed(args, container)) {
+    if (!CliNameIsValid(container) || !session.Start() || !session.SelectTree(args.tree) ||
+        !session.SelectContainer(container) || !Confirmed(args, container)) {
         return kExitUsage;
     }
 
+    TStopSignals stopSignals;
     TDeleteLog log(IsTerminal(STDERR_FILENO), args.dryRun ? "Walking" : "Deleting");
+    bool stopFlag = false;
     TCliDeleteTarget target;
     target.log = &log;
+    target.stopFlag = &stopFlag;
     target.dryRun = args.dryRun;
-    const bool stopFlag = false;
     DSWalkTreeReporting(session.Context(), container, kWalkDescend, "", CliDeleteVisitor,
                         CliWalkFailure, stopFlag, &target);
     target.containersWanted = true;
     DSWalkTreeReporting(session.Context(), container, kWalkDescend, "", CliDeleteVisitor,
                         CliWalkFailure, stopFlag, &target);
-
-    ++target.containers;
-    if (target.dryRun) {
+    // After a stop the container still holds what was left: it is never removed then.
+    bool containerGone =
+        DeleteOne(target, session.Context(), container, true, container, container);
+    if (!stopFlag && target.dryRun) {
         log.Line("Dry run: leaf objects " + std::to_string(target.leafObjects) + ", containers " +
                  std::to_string(target.containers) + "; nothing was deleted");
-        return target.failed ? kExitFailed : kExitDone;
     }
-    TNWCode code = DSRemoveObject(session.Context(), container);
-    if (code == 0) {
-        log.Step();
-    } else {
-        target.failed = true;
-        log.Line("Error deleting " + container + " (" + NWErrorText(code) + ")");
+    log.End();
+    if (stopFlag || OutputFailed()) {
+        long left =
+            containerGone || target.dryRun ? 0 : 1 + ObjectsBelow(session.Context(), container);
+        return ReportStop(target, left);
     }
     return target.failed ? kExitFailed : kExitDone;
 }

@@ -1,12 +1,15 @@
 // treefell-cli: lists trees and containers and deletes containers from a terminal or a
 // script, through the same client and directory layer as the window.
 
+#include <signal.h>
+
 #include <exception>
-#include <iostream>
 
 #include "CliArgs.h"
 #include "CliCommands.h"
+#include "CliOutput.h"
 #include "CliTerminal.h"
+#include "ClientReport.h"
 
 namespace {
 
@@ -27,6 +30,9 @@ int Run(const TCliArgs& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A reader that goes away must not end a deletion unreported: writes report it instead.
+    signal(SIGPIPE, SIG_IGN);
+    SetClientReportSink(ReportReason);
     try {
         TCliArgs args;
         std::string error = ParseCliArgs(std::vector<std::string>(argv + 1, argv + argc), args);
@@ -35,12 +41,11 @@ int main(int argc, char** argv) {
             return kExitUsage;
         }
         if (args.help) {
-            std::cout << HelpText(args.command);
-            return kExitDone;
+            return WriteOutputText(HelpText(args.command)) ? kExitDone : OutputFailedStatus();
         }
         if (args.version) {
-            std::cout << "treefell-cli " TREEFELL_VERSION "\n";
-            return kExitDone;
+            return WriteOutputLine("treefell-cli " TREEFELL_VERSION) ? kExitDone
+                                                                     : OutputFailedStatus();
         }
         return Run(args);
     } catch (const std::exception& failure) {

@@ -12,7 +12,8 @@ TCliSession::~TCliSession() {
 }
 
 bool TCliSession::Start() {
-    // InitNetWare has put its own message on standard error (the console desktop).
+    // InitNetWare has put its message, with the client's reason, on standard error (the
+    // console desktop).
     if ((InitNetWare() & 0xFFFF) != 0) {
         return false;
     }

@@ -5,18 +5,15 @@
 #include <cstdio>
 #include <iostream>
 
+#include "CliOutput.h"
 #include "D_Util.h"
 
 namespace {
 constexpr std::chrono::milliseconds kRedrawInterval(100);
 }
 
-bool IsTerminal(int fd) {
-    return isatty(fd) == 1;
-}
-
 void ReportReason(const std::string& reason) {
-    std::cerr << "treefell-cli: " << reason << std::endl;
+    WriteAll(STDERR_FILENO, "treefell-cli: " + ForErrorOutput(reason) + "\n");
 }
 
 bool IsYes(const std::string& answer) {
@@ -25,10 +22,10 @@ bool IsYes(const std::string& answer) {
 }
 
 bool AskYes(const std::string& question) {
-    std::cerr << question << " [y/yes to go on] " << std::flush;
+    WriteAll(STDERR_FILENO, ForErrorOutput(question) + " [y/yes to go on] ");
     std::string answer;
     if (!std::getline(std::cin, answer)) {
-        std::cerr << std::endl;
+        WriteAll(STDERR_FILENO, "\n");
         return false;
     }
     return IsYes(answer);
@@ -42,15 +39,16 @@ TDeleteLog::TDeleteLog(bool showProgress, std::string verb)
       lastDraw(start - kRedrawInterval) {}
 
 TDeleteLog::~TDeleteLog() {
-    Erase();
+    End();
 }
 
-void TDeleteLog::Line(const std::string& text) {
+bool TDeleteLog::Line(const std::string& text) {
     if (outputShared) {
-        Erase();
+        End();
     }
-    std::cout << text << '\n' << std::flush;
+    bool written = WriteOutputLine(text);
     Step();
+    return written;
 }
 
 void TDeleteLog::Step() {
@@ -74,13 +72,13 @@ void TDeleteLog::Draw() {
         std::snprintf(rate, sizeof rate, ", %.0f objects/s", done / elapsed.count());
         text += rate;
     }
-    std::cerr << text << std::flush;
+    WriteAll(STDERR_FILENO, text);
     drawn = true;
 }
 
-void TDeleteLog::Erase() {
+void TDeleteLog::End() {
     if (drawn) {
-        std::cerr << "\r\033[K" << std::flush;
+        WriteAll(STDERR_FILENO, "\r\033[K");
         drawn = false;
     }
 }

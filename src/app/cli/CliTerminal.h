@@ -5,9 +5,9 @@
 #include <chrono>
 #include <string>
 
-bool IsTerminal(int fd);
+#include "TerminalText.h"
 
-// "treefell-cli: " and the reason, one line on standard error.
+// "treefell-cli: " and the reason, one line on standard error (escaped at a terminal).
 void ReportReason(const std::string& reason);
 
 // Only an explicit "y" or "yes", letter case and surrounding blanks ignored.
@@ -16,9 +16,9 @@ bool IsYes(const std::string& answer);
 // Asks on standard error and reads one line of standard input; end of input is no answer.
 bool AskYes(const std::string& question);
 
-// Log lines go to standard output as they happen, flushed one by one. With `showProgress`,
+// Log lines go to standard output as they happen, written one by one. With `showProgress`,
 // standard error carries a progress line (objects done, rate), redrawn at most ten times a
-// second and erased before a log line reaches the same terminal.
+// second and erased before a log line reaches the same terminal and when the log ends.
 class TDeleteLog {
 public:
     TDeleteLog(bool showProgress, std::string verb);
@@ -26,12 +26,14 @@ public:
     TDeleteLog(const TDeleteLog&) = delete;
     TDeleteLog& operator=(const TDeleteLog&) = delete;
 
-    void Line(const std::string& text);  // one object done, with its log line
-    void Step();                         // one object done, silently
+    // One object done, with its log line; false when standard output refused the line.
+    bool Line(const std::string& text);
+    // Leaves the terminal on a clean line, for what is said after the log.
+    void End();
 
 private:
+    void Step();
     void Draw();
-    void Erase();
 
     bool showProgress;
     bool outputShared;  // standard output is a terminal too

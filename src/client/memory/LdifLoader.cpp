@@ -1,7 +1,9 @@
 #include "LdifLoader.h"
 
-#include <iostream>
+#include <cerrno>
+#include <cstring>
 
+#include "ClientReport.h"
 #include "LdapDn.h"
 #include "TLdifReader.h"
 
@@ -154,7 +156,7 @@ std::string AddEntry(const TLdifEntry& entry, TMemoryTree& tree, TParentCache& c
 }  // namespace
 
 void ReportLdifProblem(const std::string& path, unsigned long line, const std::string& what) {
-    std::cerr << path << ": line " << line << ": " << what << std::endl;
+    ClientReport(path + ": line " + std::to_string(line) + ": " + what);
 }
 
 TNWCode LoadLdif(const std::string& path, TMemoryTree& tree) {

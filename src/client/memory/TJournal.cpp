@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <iostream>
 
+#include "ClientReport.h"
 #include "LdapDn.h"
 #include "LdifLoader.h"
 
@@ -78,8 +78,8 @@ std::string TJournal::ApplyRemoval(const std::string& dn, unsigned long line, TM
     TMemoryEntry* entry = nullptr;
     if (tree.Find(name, entry) != 0) {
         // Journals written before an LDIF file was edited name entries it no longer has.
-        std::cerr << path << ": line " << line << ": warning: \"" << dn
-                  << "\" is not in the directory; its removal is skipped" << std::endl;
+        ClientReport(path + ": line " + std::to_string(line) + ": warning: \"" + dn +
+                     "\" is not in the directory; its removal is skipped");
         return "";
     }
     if (entry->HasChildren()) {
@@ -101,11 +101,11 @@ TNWCode TJournal::ReadOn(int in, TMemoryTree& tree, bool writer, TNWCode failure
         if (!problem.empty() && reader.EndsWithoutLineBreak() && !reader.ReadFailed()) {
             // Only a writer stopped in the middle of a record leaves this: the next writer,
             // alone on the file, takes it back before it appends.
-            std::cerr << path << ": line " << reader.RecordLine()
-                      << ": warning: the last record is cut off and is "
-                      << (writer ? "cut back" : "not applied") << std::endl;
+            ClientReport(path + ": line " + std::to_string(reader.RecordLine()) +
+                         ": warning: the last record is cut off and is " +
+                         (writer ? "cut back" : "not applied"));
             if (writer && ftruncate(in, readEnd) != 0) {
-                std::cerr << path << ": cannot be cut back: " << std::strerror(errno) << std::endl;
+                ClientReport(path + ": cannot be cut back: " + std::strerror(errno));
                 return failure;
             }
             return 0;
@@ -157,19 +157,20 @@ TNWCode TJournal::CheckSameFile() {
     struct stat opened {};
     struct stat named {};
     if (fstat(file, &opened) != 0) {
-        std::cerr << path << ": cannot be read: " << std::strerror(errno) << std::endl;
+        ClientReport(path + ": cannot be read: " + std::strerror(errno));
         return kErrStoreFailure;
     }
     if (lstat(path.c_str(), &named) != 0 || named.st_dev != opened.st_dev ||
         named.st_ino != opened.st_ino ||
         (identityKnown && (opened.st_dev != device || opened.st_ino != inode))) {
-        std::cerr << path << ": was removed or replaced since it was read; start again to "
-                  << "read it anew" << std::endl;
+        ClientReport(path +
+                     ": was removed or replaced since it was read; start again to read it anew");
         return kErrStoreFailure;
     }
     if (opened.st_size < readEnd) {
-        std::cerr << path << ": was cut short by another program since it was read; start "
-                  << "again to read it anew" << std::endl;
+        ClientReport(
+            path +
+            ": was cut short by another program since it was read; start again to read it anew");
         return kErrStoreFailure;
     }
     identityKnown = true;
@@ -191,12 +192,12 @@ TNWCode TJournal::BeginChange(TMemoryTree& tree) {
         std::string problem;
         file = OpenLdifFile(path, O_RDWR | O_APPEND | O_CREAT, problem);
         if (file < 0) {
-            std::cerr << path << ": " << problem << std::endl;
+            ClientReport(path + ": " + problem);
             return kErrStoreFailure;
         }
     }
     if (!Lock(file, LOCK_EX)) {
-        std::cerr << path << ": cannot be locked: " << std::strerror(errno) << std::endl;
+        ClientReport(path + ": cannot be locked: " + std::strerror(errno));
         return kErrStoreFailure;
     }
     TNWCode code = CheckSameFile();
@@ -226,10 +227,10 @@ TNWCode TJournal::AppendRemoval(const TDottedName& name) {
             continue;
         }
         if (n <= 0) {
-            std::cerr << path << ": cannot be written: " << std::strerror(errno) << std::endl;
+            ClientReport(path + ": cannot be written: " + std::strerror(errno));
             // A part of a record would join the next one; take it back if the file lets us.
             if (written > 0 && ftruncate(file, readEnd) != 0) {
-                std::cerr << path << ": a cut record remains at its end" << std::endl;
+                ClientReport(path + ": a cut record remains at its end");
             }
             return kErrStoreFailure;
         }

@@ -1,0 +1,62 @@
+#include "CliOutput.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "TerminalText.h"
+
+namespace {
+
+int outputError = 0;  // errno of the first failed write to standard output
+
+bool OutputIsTerminal() {
+    static const bool terminal = IsTerminal(STDOUT_FILENO);
+    return terminal;
+}
+
+}  // namespace
+
+bool WriteAll(int fd, const std::string& text) {
+    size_t written = 0;
+    while (written < text.size()) {
+        ssize_t n = write(fd, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        written += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool WriteOutputText(const std::string& text) {
+    if (outputError != 0) {
+        return false;
+    }
+    if (!WriteAll(STDOUT_FILENO, text)) {
+        outputError = errno != 0 ? errno : EIO;
+        return false;
+    }
+    return true;
+}
+
+bool WriteOutputLine(const std::string& line) {
+    return WriteOutputText((OutputIsTerminal() ? EscapedForTerminal(line) : line) + '\n');
+}
+
+bool OutputFailed() {
+    return outputError != 0;
+}
+
+std::string OutputFailure() {
+    return std::string("cannot write standard output: ") + std::strerror(outputError);
+}
+
+std::string ForErrorOutput(const std::string& text) {
+    static const bool terminal = IsTerminal(STDERR_FILENO);
+    return terminal ? EscapedForTerminal(text) : text;
+}

@@ -1,0 +1,100 @@
+// The client's one report function: every diagnostic reaches the sink, and a hold keeps
+// lines back until whoever holds them decides.
+
+#include <filesystem>
+
+#include "ClientReport.h"
+#include "TClientTest.h"
+
+namespace {
+
+class ClientReportTest : public TClientTest {
+protected:
+    void SetUp() override {
+        SetClientReportSink([this](const std::string& line) { reported.push_back(line); });
+    }
+    void TearDown() override {
+        SetClientReportSink(nullptr);
+        TClientTest::TearDown();
+    }
+
+    std::vector<std::string> reported;
+};
+
+TEST_F(ClientReportTest, EveryDiagnosticOfTheClientGoesToTheSinkAndNoneToStandardError) {
+    struct TCase {
+        const char* title;
+        const char* workstation;
+        std::string journal;  // the tree's journal, when not empty
+        TNWCode code;
+        const char* said;  // a part of the one line reported
+    };
+    const TCase cases[] = {
+        {"unreadable workstation file", nullptr, "", kErrClientNotStarted,
+         "workstation.json: the workstation file cannot be read"},
+        {"broken JSON", R"({"connections": [)", "", kErrClientNotStarted, "workstation.json: "},
+        {"wrong shape", R"({"connections": 7})", "", kErrClientNotStarted, "workstation.json: "},
+        {"missing LDIF file",
+         R"({"connections": [{"tree": "T"}], "trees": {"T": {"ldif": "no.ldif"}}})", "",
+         kErrClientNotStarted, "no.ldif: line 0: cannot be opened"},
+        {"journal record for an object that is not there",
+         R"({"connections": [{"tree": "T"}], "trees": {"T": {"ldif": "tree.ldif"}}})",
+         "dn: cn=z,ou=A,o=Acme\nchangetype: delete\n\n", 0,
+         "tree.journal.ldif: line 1: warning: \"cn=z,ou=A,o=Acme\" is not in the directory"},
+        {"journal cut in its last record",
+         R"({"connections": [{"tree": "T"}], "trees": {"T": {"ldif": "tree.ldif"}}})",
+         "dn: cn=x,ou=A,o=Acme\nchangetype: delete\n\ndn: cn=y,ou=B,o", 0,
+         "tree.journal.ldif: line 4: warning: the last record is cut off"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        reported.clear();
+        workstation.AddFile("tree.ldif", kLdifAcmeAxBy);
+        if (!c.journal.empty()) {
+            workstation.AddFile("tree.journal.ldif", c.journal);
+        }
+        workstation.WriteWorkstation(c.workstation != nullptr ? c.workstation : "");
+        if (c.workstation == nullptr) {
+            std::filesystem::remove(workstation.WorkstationPath());
+        }
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ClientStart(0, 0), c.code);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        ASSERT_EQ(reported.size(), 1u);
+        EXPECT_NE(reported[0].find(c.said), std::string::npos) << reported[0];
+        ClientShutdown();
+        std::filesystem::remove(workstation.Folder() + "/tree.journal.ldif");
+    }
+}
+
+TEST_F(ClientReportTest, AJournalThatCannotBeWrittenIsReported) {
+    StartOn(kLdifAcmeAxBy);
+    std::filesystem::create_directory(workstation.Folder() + "/tree.journal.ldif");
+    EXPECT_EQ(ClientRemoveObject(context, ".x.A.Acme"), kErrStoreFailure);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_NE(reported[0].find("tree.journal.ldif: cannot be opened: "), std::string::npos)
+        << reported[0];
+    FreeContext();
+    std::filesystem::remove(workstation.Folder() + "/tree.journal.ldif");
+}
+
+TEST_F(ClientReportTest, HoldsKeepLinesBackAndHandThemOutwardInOrder) {
+    {
+        TReportHold outer;
+        ClientReport("first");
+        {
+            TReportHold inner;
+            ClientReport("second");
+            ClientReport("reason");
+            EXPECT_EQ(inner.TakeLast(), "reason");
+        }
+        EXPECT_TRUE(reported.empty());
+        ClientReport("third");
+    }
+    EXPECT_EQ(reported, (std::vector<std::string>{"first", "second", "third"}));
+
+    TReportHold empty;
+    EXPECT_EQ(empty.TakeLast(), "");
+}
+
+}  // namespace
