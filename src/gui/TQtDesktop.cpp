@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include "LaunchProgram.h"
+#include "VisibleText.h"
 
 namespace {
 
@@ -47,10 +48,12 @@ void TQtDesktop::SetScreenCursor(TCursorShape shape) {
 
 TMsgAnswer TQtDesktop::MessageBox(TMsgKind kind, const std::string& text, TMsgButtons buttons) {
     QMessageBox box(
-        IconOf(kind), QString(MsgKindTitle(kind)), QString::fromStdString(text),
+        IconOf(kind), QString(MsgKindTitle(kind)), VisibleText(text),
         buttons == TMsgButtons::OkAbort ? QMessageBox::Ok | QMessageBox::Abort : QMessageBox::Ok,
         QApplication::activeWindow());
     box.setObjectName("MessageBox");
+    // Messages carry names, which are never read as markup.
+    box.setTextFormat(Qt::PlainText);
     return box.exec() == QMessageBox::Ok ? TMsgAnswer::Ok : TMsgAnswer::Abort;
 }
 
