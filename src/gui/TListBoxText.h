@@ -19,7 +19,8 @@ int CompareTextAscii(const std::string& a, const std::string& b);
 // kept.
 struct TLineKey {
     static constexpr size_t kSize = 64;
-    TLineKey();
+    TLineKey();  // the empty text's
+
     explicit TLineKey(const std::string& text);
     unsigned char ranks[kSize];
     mutable std::optional<QCollatorSortKey> full;
