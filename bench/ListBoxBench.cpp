@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
 
     bool ordered = true;
     for (int i = 1; i < box.ItemCount(); ++i) {
-        ordered = ordered && CompareTextAscii(box.ItemText(i - 1), box.ItemText(i)) <= 0;
+        ordered = ordered && CompareLineTexts(box.ItemText(i - 1), box.ItemText(i)) <= 0;
     }
     std::printf(
         "list box: %d sorted lines (%s), events every %lld ms: %.3f s wall, %.3f s CPU (%.2f us "

@@ -2,14 +2,24 @@
 
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyle>
 
-TListBox::TListBox(QWidget* parent) : QListView(parent), lines(new TListBoxModel(this)) {
+TListBox::TListBox(QWidget* parent)
+    : QListView(parent), lines(new TListBoxModel(this)), widths(font()) {
     setModel(lines);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Every line has the same height, so the view need not measure each one to lay out.
+    // Every line has the same height and the width of the widest, so the view need not
+    // measure each one to lay out.
     setUniformItemSizes(true);
-    connect(this, &QAbstractItemView::clicked, this, [this] { emit Click(); });
+    setTextElideMode(Qt::ElideNone);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // The item's text is drawn inside a margin on either side.
+    int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    lines->SetMeasure(
+        [this, margin](const std::string& text) { return widths.Width(text) + 2 * margin; });
+    connect(this, &QAbstractItemView::clicked, this, &TListBox::ClickedOn);
     connect(this, &QAbstractItemView::doubleClicked, this, [this] { emit DblClick(); });
 }
 
@@ -32,6 +42,62 @@ void TListBox::SetItemIndex(int index) {
     QModelIndex item = lines->index(index);
     selectionModel()->setCurrentIndex(item, QItemSelectionModel::ClearAndSelect);
     scrollTo(item);
+}
+
+void TListBox::ClickedOn(const QModelIndex& index) {
+    SetItemIndex(index.row());
+    emit Click();
+}
+
+// The mouse never selects by itself (ClickedOn does, for a whole click), and nothing the
+// user does takes the highlight away.
+QItemSelectionModel::SelectionFlags TListBox::selectionCommand(const QModelIndex& index,
+                                                               const QEvent* event) const {
+    if (event != nullptr) {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove:
+                return QItemSelectionModel::NoUpdate;
+            default:
+                break;
+        }
+    }
+    QItemSelectionModel::SelectionFlags command = QListView::selectionCommand(index, event);
+    if (command & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle)) {
+        return QItemSelectionModel::NoUpdate;
+    }
+    return command;
+}
+
+void TListBox::KeepCurrentOnSelection() {
+    QModelIndexList selected = selectionModel()->selectedIndexes();
+    QModelIndex highlighted = selected.isEmpty() ? QModelIndex() : selected.first();
+    if (currentIndex() != highlighted) {
+        selectionModel()->setCurrentIndex(highlighted, QItemSelectionModel::NoUpdate);
+    }
+}
+
+// Only the left button makes a click; a press is remembered so that its release on the same
+// line, or a double click there, counts.
+void TListBox::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QListView::mousePressEvent(event);
+    KeepCurrentOnSelection();
+}
+
+void TListBox::mouseMoveEvent(QMouseEvent* event) {
+    QListView::mouseMoveEvent(event);
+    KeepCurrentOnSelection();
+}
+
+void TListBox::mouseReleaseEvent(QMouseEvent* event) {
+    QListView::mouseReleaseEvent(event);
+    KeepCurrentOnSelection();
 }
 
 // Moving through the list with the keyboard selects as a click does.

@@ -1,13 +1,20 @@
 #pragma once
 // A list box: a single-selection list of lines 15 pixels high, each with an attached
-// integer, optionally kept in order ignoring ASCII case. Appending a line costs constant
-// time and adding one for its index logarithmic time, each with a share of one merge per
-// batch bounded whatever the length; the view follows the lines when the event loop runs.
+// integer, optionally kept in alphabetical order. Appending a line costs constant time and
+// adding one for its index logarithmic time, each with a share of one merge per batch
+// bounded whatever the length; the view follows the lines when the event loop runs. Lines
+// are shown whole, the list scrolling sideways when one is wider than it.
+//
+// The highlighted line is the selected one, and only the user's whole click on a line (a
+// left press and release on it) or the keyboard moves it: a right click, a press released
+// on another line or a Ctrl+click leaves it where it is, so it always names the line the
+// last Click signal reported.
 
 #include <QListView>
 #include <cstdint>
 #include <string>
 
+#include "TLineWidths.h"
 #include "TListBoxModel.h"
 #include "TStringList.h"
 
@@ -34,7 +41,17 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(
+        const QModelIndex& index, const QEvent* event = nullptr) const override;
 
 private:
+    void ClickedOn(const QModelIndex& index);
+    // The focus frame stays on the highlighted line.
+    void KeepCurrentOnSelection();
+
     TListBoxModel* lines;
+    TLineWidths widths;
 };

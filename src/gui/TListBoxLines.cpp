@@ -4,7 +4,7 @@
 
 // Each node counts its left subtree, so the way down reads no node off the path.
 struct TListBoxLines::TNode {
-    TLineKey key{std::string()};
+    TLineKey key;
     TNode* left = nullptr;
     TNode* right = nullptr;
     int size = 1;

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "VisibleText.h"
+
 namespace {
 
 // A shown list lays out all its rows after a change, so a longer list waits longer between
@@ -37,11 +39,21 @@ QVariant TListBoxModel::data(const QModelIndex& index, int role) const {
     }
     switch (role) {
         case Qt::DisplayRole:
-            return QString::fromStdString(lines.At(index.row()).text);
+            return VisibleText(lines.At(index.row()).text);
         case Qt::SizeHintRole:
-            return QSize(0, kItemHeight);
+            return QSize(widest, kItemHeight);
         default:
             return {};
+    }
+}
+
+void TListBoxModel::SetMeasure(std::function<int(const std::string&)> measure) {
+    measureText = std::move(measure);
+}
+
+void TListBoxModel::Measure(const TListBoxLine& line) {
+    if (measureText) {
+        widest = std::max(widest, measureText(line.text));
     }
 }
 
@@ -63,6 +75,9 @@ void TListBoxModel::Publish() {
         PublishInOrder(std::move(waiting));
         return;
     }
+    for (const TListBoxLine& line : unfiled) {
+        Measure(line);
+    }
     int first = lines.Count();
     beginInsertRows(QModelIndex(), first, first + static_cast<int>(unfiled.size()) - 1);
     lines.Append(std::move(unfiled));
@@ -79,6 +94,7 @@ void TListBoxModel::PublishInOrder(std::vector<TListBoxLine>&& waiting) {
     landings.reserve(waiting.size());
     for (const TListBoxLine& line : waiting) {
         landings.push_back(line.shownBefore);
+        Measure(line);
     }
     QModelIndexList kept = persistentIndexList();
     QModelIndexList moved;
@@ -175,6 +191,7 @@ void TListBoxModel::Clear() {
     lines.Clear();
     placed.Clear();
     unfiled.clear();
+    widest = 0;
     endResetModel();
 }
 
@@ -186,8 +203,10 @@ int TListBoxModel::Insert(int index, const std::string& text, intptr_t object) {
         throw std::out_of_range("list box index out of range");
     }
     Publish();
+    TListBoxLine line{text, object};
+    Measure(line);
     beginInsertRows(QModelIndex(), index, index);
-    lines.InsertAt(index, {text, object});
+    lines.InsertAt(index, std::move(line));
     endInsertRows();
     return index;
 }

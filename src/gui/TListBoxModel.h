@@ -6,6 +6,7 @@
 
 #include <QAbstractListModel>
 #include <QTimer>
+#include <functional>
 
 #include "TListBoxLines.h"
 #include "TListBoxRows.h"
@@ -45,6 +46,12 @@ public:
     // Tells the view of the lines waiting; afterwards its rows are every line.
     void Publish();
 
+    // How wide a line is drawn, in pixels. Each line is measured once, as it is told to the
+    // view, and every row is as wide as the widest line, so a long line is shown whole, with
+    // the view scrolling sideways, and the view measures none.
+    void SetMeasure(std::function<int(const std::string&)> measure);
+    int Widest() const { return widest; }
+
     static constexpr int kItemHeight = 15;
 
 private:
@@ -55,6 +62,7 @@ private:
     int Place(TListBoxLine&& line);
     void PlaceUnfiled();
     void PublishInOrder(std::vector<TListBoxLine>&& waiting);
+    void Measure(const TListBoxLine& line);
 
     // Sorted AddObject places each arrival at once to return its index, and places any
     // appended lines waiting before it; appended lines otherwise wait in arrival order.
@@ -63,4 +71,6 @@ private:
     std::vector<TListBoxLine> unfiled;  // in arrival order
     bool sorted = false;
     QTimer publishTimer;
+    std::function<int(const std::string&)> measureText;
+    int widest = 0;
 };

@@ -1,7 +1,6 @@
 #include "TListBoxRows.h"
 
 #include <algorithm>
-#include <cstring>
 #include <numeric>
 #include <utility>
 
@@ -26,7 +25,6 @@ int FirstFailing(int low, int high, TBefore before) {
 void TListBoxRows::InsertAt(int index, TListBoxLine line) {
     keys.insert(keys.begin() + index, TLineKey(line.text));
     lines.insert(lines.begin() + index, std::move(line));
-    IndexKeys();
 }
 
 void TListBoxRows::Append(std::vector<TListBoxLine>&& more) {
@@ -34,14 +32,13 @@ void TListBoxRows::Append(std::vector<TListBoxLine>&& more) {
         keys.emplace_back(line.text);
         lines.push_back(std::move(line));
     }
-    IndexKeys();
 }
 
 // From the back, so that every shown line moves once and nothing else is allocated.
 void TListBoxRows::MergeInOrder(std::vector<TListBoxLine>&& more) {
     size_t shown = lines.size();
     lines.resize(shown + more.size());
-    keys.resize(shown + more.size(), TLineKey(std::string()));
+    keys.resize(shown + more.size());
     size_t write = lines.size();
     for (size_t i = more.size(); i-- > 0;) {
         auto before = static_cast<size_t>(more[i].shownBefore);
@@ -55,7 +52,6 @@ void TListBoxRows::MergeInOrder(std::vector<TListBoxLine>&& more) {
         keys[write] = TLineKey(more[i].text);
         lines[write] = std::move(more[i]);
     }
-    IndexKeys();
 }
 
 void TListBoxRows::FileInOrder(std::vector<TListBoxLine>& more) const {
@@ -93,39 +89,15 @@ int TListBoxRows::UpperBoundFrom(int start, const TLineKey& key, const std::stri
     return FirstFailing(low, high, before);
 }
 
-void TListBoxRows::IndexKeys() {
-    samples.clear();
-    for (size_t i = 0; i < keys.size(); i += kStride) {
-        samples.push_back(keys[i]);
-    }
-}
-
-// The first index whose line is not before the text, for a test that holds for a prefix of
-// the lines. A line whose key is below the text's is before it, and one whose key is above
-// is not, so the samples narrow the range to the stride or strides where the keys meet.
-template <typename TBefore>
-int TListBoxRows::FirstNotBefore(const TLineKey& key, TBefore before) const {
-    auto compare = [&](const TLineKey& sample) {
-        return std::memcmp(sample.bytes, key.bytes, TLineKey::kSize);
-    };
-    auto below = std::partition_point(samples.begin(), samples.end(),
-                                      [&](const TLineKey& sample) { return compare(sample) < 0; });
-    auto notAbove = std::partition_point(
-        below, samples.end(), [&](const TLineKey& sample) { return compare(sample) <= 0; });
-    int low = std::max(0, static_cast<int>(below - samples.begin()) - 1) * kStride;
-    int high = std::min(Count(), static_cast<int>(notAbove - samples.begin()) * kStride);
-    return FirstFailing(low, high, before);
-}
-
 int TListBoxRows::LowerBound(const std::string& text) const {
     TLineKey key(text);
-    return FirstNotBefore(
-        key, [&](int i) { return CompareLines(keys[i], lines[i].text, key, text) < 0; });
+    return FirstFailing(0, Count(),
+                        [&](int i) { return CompareLines(keys[i], lines[i].text, key, text) < 0; });
 }
 
 int TListBoxRows::UpperBound(const TLineKey& key, const std::string& text) const {
-    return FirstNotBefore(
-        key, [&](int i) { return CompareLines(key, text, keys[i], lines[i].text) >= 0; });
+    return FirstFailing(
+        0, Count(), [&](int i) { return CompareLines(key, text, keys[i], lines[i].text) >= 0; });
 }
 
 int TListBoxRows::Find(const std::string& text) const {
@@ -151,11 +123,9 @@ void TListBoxRows::SortAll() {
     }
     lines = std::move(sortedLines);
     keys = std::move(sortedKeys);
-    IndexKeys();
 }
 
 void TListBoxRows::Clear() {
     lines.clear();
     keys.clear();
-    samples.clear();
 }

@@ -34,15 +34,8 @@ public:
     void Clear();
 
 private:
-    // Every kStride-th key again, small enough to stay in the cache: a search narrows the
-    // range there first, so the search in the whole array touches only a few cache lines.
-    static constexpr int kStride = 64;
-    void IndexKeys();
-    template <typename TBefore>
-    int FirstNotBefore(const TLineKey& key, TBefore before) const;
     int UpperBoundFrom(int start, const TLineKey& key, const std::string& text) const;
 
     std::deque<TListBoxLine> lines;
-    std::deque<TLineKey> keys;      // keys[i] is the key of lines[i]
-    std::vector<TLineKey> samples;  // samples[j] is keys[j * kStride]
+    std::deque<TLineKey> keys;  // keys[i] is the key of lines[i]
 };

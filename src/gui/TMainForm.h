@@ -87,6 +87,8 @@ private:
     void SetTabOrder();
     void ConnectHandlers();
     void LoadInformationText();
+    // The container box's text as a name: what the window showed, or what the user typed.
+    std::string CurrentContainerText() const;
 
     int workDepth = 0;
     bool closePending = false;

@@ -11,13 +11,30 @@
 #include "TControlLock.h"
 #include "TListBox.h"
 #include "TMainForm.h"
+#include "VisibleText.h"
 
 namespace {
 
 const char* const kRoot = "[Root]";
 const char* const kParentEntry = "[ .. ]";
 
+// Changes the context to the parent of `container` or, where that one is gone (a deletion
+// took it away), to its nearest ancestor that still exists; "[Root]" always does.
+TNWCode ChangeToNearestAncestor(TContextHandle context, const std::string& container) {
+    std::string ancestor = DSResolveName(container, kParentEntry);
+    TNWCode code = DSChangeContext(context, ancestor);
+    while (code == kErrNoSuchEntry && ancestor != kRoot) {
+        ancestor = DSResolveName(ancestor, kParentEntry);
+        code = DSChangeContext(context, ancestor);
+    }
+    return code;
+}
+
 }  // namespace
+
+std::string TMainForm::CurrentContainerText() const {
+    return TypedText(EditCurrentContainer->text());
+}
 
 void TMainForm::ChangeTree() {
     TWorkScope work(*this);
@@ -46,10 +63,11 @@ void TMainForm::GetContainerInfo() {
 
     std::string nameContext;
     DSGetNameContext(NWContext, nameContext);
-    EditCurrentContainer->setText(QString::fromStdString(DSAddLeadingDot(nameContext)));
+    std::string current = DSAddLeadingDot(nameContext);
+    EditCurrentContainer->setText(VisibleText(current));
     std::string user;
     DSWhoAmI(NWContext, user);
-    EditMyName->setText(QString::fromStdString(user));
+    EditMyName->setText(VisibleText(user));
 
     {
         // A tree change, a move or a deletion started while the listing runs would make it
@@ -58,12 +76,11 @@ void TMainForm::GetContainerInfo() {
         ListBoxContainers->Clear();
         ListBoxObjects->Clear();
         ListBoxContainers->SetSorted(true);
-        DSListObjects(NWContext, EditCurrentContainer->text().toStdString(),
-                      &ListBoxContainers->Items(), &ListBoxObjects->Items(), "", true);
+        DSListObjects(NWContext, current, &ListBoxContainers->Items(), &ListBoxObjects->Items(), "",
+                      true);
         ListBoxContainers->SetSorted(false);
     }
 
-    std::string current = EditCurrentContainer->text().toStdString();
     if (current != kRoot) {
         ListBoxContainers->InsertItem(0, kParentEntry);
     }
@@ -78,8 +95,7 @@ void TMainForm::ListBoxContainersClick() {
     if (index < 0) {
         return;
     }
-    SelectedContainer = DSResolveName(EditCurrentContainer->text().toStdString(),
-                                      ListBoxContainers->ItemText(index));
+    SelectedContainer = DSResolveName(CurrentContainerText(), ListBoxContainers->ItemText(index));
     ContainerSelected();
 }
 
@@ -89,14 +105,23 @@ void TMainForm::ListBoxContainersDblClick() {
     if (index < 0) {
         return;
     }
-    DSChangeContext(NWContext, DSResolveName(EditCurrentContainer->text().toStdString(),
-                                             ListBoxContainers->ItemText(index)));
+    std::string base = CurrentContainerText();
+    std::string entry = ListBoxContainers->ItemText(index);
+    std::string nameContext;
+    DSGetNameContext(NWContext, nameContext);
+    // Up from the container the page lists, which may be gone by now; a typed base that names
+    // nothing is refused as before.
+    if (entry == kParentEntry && base == DSAddLeadingDot(nameContext)) {
+        ChangeToNearestAncestor(NWContext, base);
+    } else {
+        DSChangeContext(NWContext, DSResolveName(base, entry));
+    }
     GetContainerInfo();
 }
 
 void TMainForm::ContainerSelected() {
     BitBtnDelete->setEnabled(SelectedContainer != kRoot);
-    LabelQuestion->setText(QString::fromStdString("Delete \"" + SelectedContainer +
-                                                  "\" and all subordinate objects?"));
+    LabelQuestion->setText(
+        VisibleText("Delete \"" + SelectedContainer + "\" and all subordinate objects?"));
     LabelQuestion->adjustSize();
 }

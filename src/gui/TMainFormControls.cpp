@@ -134,7 +134,8 @@ void TMainForm::CreateSelectPage() {
     ListBoxContainers = ListBox(Panel3, "ListBoxContainers");
     ListBoxContainers->setToolTip("Containers - Double-click to change");
     ListBoxObjects = ListBox(Panel3, "ListBoxObjects");
-    ListBoxObjects->setToolTip("Objects in selected container");
+    // Its hint is not one of those the form shows.
+    ListBoxObjects->setAccessibleDescription("Objects in selected container");
     ListBoxObjects->setEnabled(false);
     Splitter1 = new TSplitter(Panel3, ListBoxContainers, 3);
     Splitter1->setObjectName("Splitter1");
@@ -149,6 +150,8 @@ void TMainForm::CreateDeletePage() {
 
     Panel5 = RaisedPanel(TabSheet3, "Panel5");
     LabelQuestion = Named<QLabel>(Panel5, "LabelQuestion");
+    // It names the container to be deleted: never read as markup.
+    LabelQuestion->setTextFormat(Qt::PlainText);
     LabelQuestion->setText(QString(14, '_'));
     LabelQuestion->move(8, 8);
     LabelQuestion->adjustSize();

@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include "LaunchProgram.h"
+#include "VisibleText.h"
 
 namespace {
 
@@ -53,15 +54,15 @@ TMsgAnswer TQtDesktop::MessageBox(TMsgKind kind, const std::string& text, TMsgBu
 TMsgAnswer TQtDesktop::DetailedMessageBox(TMsgKind kind, const std::string& text,
                                           const std::string& details, TMsgButtons buttons) {
     QMessageBox box(
-        IconOf(kind), QString(MsgKindTitle(kind)), QString::fromStdString(text),
+        IconOf(kind), QString(MsgKindTitle(kind)), VisibleText(text),
         buttons == TMsgButtons::OkAbort ? QMessageBox::Ok | QMessageBox::Abort : QMessageBox::Ok,
         QApplication::activeWindow());
     box.setObjectName("MessageBox");
-    // Plain text: a file name or a reason must not be read as markup. The informative text
+    // Messages carry names and reasons, which are never read as markup. The informative text
     // takes no format of its own, so it is handed over already escaped.
     box.setTextFormat(Qt::PlainText);
     if (!details.empty()) {
-        box.setInformativeText(Qt::convertFromPlainText(QString::fromStdString(details)));
+        box.setInformativeText(Qt::convertFromPlainText(VisibleText(details)));
     }
     return box.exec() == QMessageBox::Ok ? TMsgAnswer::Ok : TMsgAnswer::Abort;
 }

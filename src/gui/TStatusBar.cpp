@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "VisibleText.h"
+
 TStatusBar::TStatusBar(QWidget* parent) : QStatusBar(parent) {}
 
 void TStatusBar::SetSimpleText(const std::string& text) {
@@ -18,13 +20,16 @@ void TStatusBar::SetSimpleText(const std::string& text) {
     }
 }
 
+QString TStatusBar::ShownText() const {
+    return VisibleText(simpleText);
+}
+
 void TStatusBar::paintEvent(QPaintEvent* event) {
     repaintAsked = false;
     QStatusBar::paintEvent(event);
     QPainter painter(this);
     QRect area = rect().adjusted(4, 0, -4, 0);
-    QString text = painter.fontMetrics().elidedText(QString::fromStdString(simpleText),
-                                                    Qt::ElideRight, area.width());
+    QString text = painter.fontMetrics().elidedText(ShownText(), Qt::ElideRight, area.width());
     painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, text);
 }
 

@@ -12,6 +12,8 @@ public:
 
     const std::string& SimpleText() const { return simpleText; }
     void SetSimpleText(const std::string& text);
+    // The text as drawn, a name's control characters escaped.
+    QString ShownText() const;
 
 signals:
     void Click();

@@ -4,7 +4,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest/QTest>
+#include <functional>
 
+#include "D_NW.h"
 #include "MainFormTest.h"
 
 namespace {
@@ -190,4 +192,97 @@ TEST_F(MainFormTest, KeyboardFocusStaysInTheListAfterAMoveAndOnDeleteAfterADelet
     QTest::keyClick(form->BitBtnDelete, Qt::Key_Space);
     EXPECT_EQ(desktop.messages.size(), 1u);
     EXPECT_EQ(QApplication::focusWidget(), form->BitBtnDelete);
+}
+
+// The highlighted entry, the Delete button and the question name one container after any
+// gesture: only a whole left click or the keyboard moves the highlight.
+TEST_F(MainFormTest, TheHighlightedEntryIsAlwaysTheOneOfferedForDeletion) {
+    WriteAcme(AcmeLdif(OuEntry("ou=A,o=Acme", "A") + OuEntry("ou=B,o=Acme", "B") +
+                       OuEntry("ou=C,o=Acme", "C")));
+    Open();
+    Browse({"Acme"});
+    QWidget* list = form->ListBoxContainers->viewport();
+    auto highlighted = [&] {
+        int row = form->ListBoxContainers->ItemIndex();
+        return row < 0 ? Text("EditCurrentContainer")
+                       : DSResolveName(Text("EditCurrentContainer"),
+                                       form->ListBoxContainers->ItemText(row));
+    };
+    struct TGesture {
+        const char* title;
+        std::function<void()> act;
+        const char* offered;
+    };
+    const TGesture gestures[] = {
+        {"right click", [&] { QTest::mouseClick(list, Qt::RightButton, {}, EntryCentre("B")); },
+         ".A.Acme"},
+        {"press on the way up, release on another entry",
+         [&] {
+             QTest::mousePress(list, Qt::LeftButton, {}, EntryCentre("[ .. ]"));
+             QTest::mouseMove(list, EntryCentre("B"));
+             QTest::mouseMove(list, EntryCentre("C"));
+             QTest::mouseRelease(list, Qt::LeftButton, {}, EntryCentre("C"));
+         },
+         ".A.Acme"},
+        {"Ctrl+click on the highlighted entry",
+         [&] { QTest::mouseClick(list, Qt::LeftButton, Qt::ControlModifier, EntryCentre("A")); },
+         ".A.Acme"},
+        {"Ctrl+Space",
+         [&] { QTest::keyClick(form->ListBoxContainers, Qt::Key_Space, Qt::ControlModifier); },
+         ".A.Acme"},
+        {"Ctrl+click on another entry",
+         [&] { QTest::mouseClick(list, Qt::LeftButton, Qt::ControlModifier, EntryCentre("C")); },
+         ".C.Acme"},
+        {"arrow down", [&] { QTest::keyClick(form->ListBoxContainers, Qt::Key_Down); }, ".B.Acme"},
+        {"arrow up", [&] { QTest::keyClick(form->ListBoxContainers, Qt::Key_Up); }, "[Root]"},
+    };
+    for (const TGesture& gesture : gestures) {
+        SCOPED_TRACE(gesture.title);
+        ClickEntry("A");
+        form->ListBoxContainers->setFocus();
+        gesture.act();
+        EXPECT_EQ(highlighted(), gesture.offered);
+        EXPECT_EQ(form->SelectedContainer, gesture.offered);
+        EXPECT_EQ(Text("LabelQuestion"),
+                  std::string("Delete \"") + gesture.offered + "\" and all subordinate objects?");
+        EXPECT_EQ(form->BitBtnDelete->isEnabled(), gesture.offered != std::string("[Root]"));
+    }
+}
+
+// After deleting an ancestor of the current container, going up lands on the nearest
+// container that still exists; a typed base that names nothing is still refused.
+TEST_F(MainFormTest, UpFromADeletedContainerGoesToItsNearestExistingAncestor) {
+    WriteAcme();
+    Open();
+    Browse({"Acme", "A", "B"});
+    ClickEntry("[ .. ]");
+    ASSERT_EQ(form->SelectedContainer, "A.Acme");
+    ClickDelete();
+    ASSERT_EQ(desktop.messages.size(), 1u);
+
+    DoubleClickEntry("[ .. ]");
+    EXPECT_EQ(Text("EditCurrentContainer"), ".Acme");
+    EXPECT_EQ(Lines(form->ListBoxContainers), TLines{"[ .. ]"});
+    EXPECT_EQ(form->SelectedContainer, ".Acme");
+    EXPECT_EQ(Text("LabelQuestion"), "Delete \".Acme\" and all subordinate objects?");
+
+    form->EditCurrentContainer->setText(".Gone.Nowhere");
+    DoubleClickEntry("[ .. ]");
+    EXPECT_EQ(Text("EditCurrentContainer"), ".Acme");
+    EXPECT_EQ(desktop.messages.size(), 1u);
+}
+
+TEST_F(MainFormTest, ContainersAreListedAsAReaderExpects) {
+    auto base64Ou = [](const std::string& name) {
+        std::string encoded = QByteArray::fromStdString(name).toBase64().toStdString();
+        std::string dn =
+            QByteArray::fromStdString("ou=" + name + ",o=Acme").toBase64().toStdString();
+        return "dn:: " + dn + "\nobjectClass: organizationalUnit\nou:: " + encoded + "\n\n";
+    };
+    WriteAcme(AcmeLdif(base64Ou("Zed") + base64Ou("Z\xC3\xBCrich") + base64Ou("_under") +
+                       base64Ou("\xC3\x84rzte") + base64Ou("arztpraxis") + base64Ou("Arzt")));
+    Open();
+    Browse({"Acme"});
+    EXPECT_EQ(Lines(form->ListBoxContainers), (TLines{"[ .. ]", "_under", "Arzt", "\xC3\x84rzte",
+                                                      "arztpraxis", "Zed", "Z\xC3\xBCrich"}));
 }

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include "ClientState.h"
 #include "D_NW.h"
@@ -88,6 +89,22 @@ TEST_F(DeleteTest, LogLinesArriveInOrderAndTheBarNamesEachObject) {
               barTexts.end());
     EXPECT_NE(std::find(barTexts.begin(), barTexts.end(), "Deleting: inetOrgPerson: Max ..."),
               barTexts.end());
+}
+
+// The narrow container log shows its long lines whole and scrolls sideways.
+TEST_F(DeleteTest, LongLogLinesAreShownWhole) {
+    OpenAtA();
+    ClickDelete();
+    QApplication::processEvents();
+    const std::string line = "Deleted organizationalUnit: B.A.Acme";
+    ASSERT_EQ(Lines(form->ListBoxCont), TLines{line});
+    TListBox* log = form->ListBoxCont;
+    log->setFixedWidth(120);
+    QApplication::processEvents();
+    EXPECT_GE(log->visualRect(log->model()->index(0, 0)).width(),
+              log->fontMetrics().horizontalAdvance(QString::fromStdString(line)));
+    EXPECT_EQ(log->textElideMode(), Qt::ElideNone);
+    EXPECT_GT(log->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(DeleteTest, AbortChangesNothing) {

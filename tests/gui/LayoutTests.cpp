@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QToolTip>
 #include <QtTest/QTest>
 #include <filesystem>
 #include <fstream>
@@ -112,7 +113,6 @@ TEST_F(MainFormTest, PagesCaptionsTextsHintsAndStates) {
     EXPECT_EQ(form->ListBoxContainers->toolTip().toStdString(),
               "Containers - Double-click to change");
     EXPECT_FALSE(form->ListBoxObjects->isEnabled());
-    EXPECT_EQ(form->ListBoxObjects->toolTip().toStdString(), "Objects in selected container");
     EXPECT_EQ(Text("LabelQuestion"), "______________");
     EXPECT_EQ(form->BitBtnDelete->text().toStdString(), "&Delete");
     EXPECT_FALSE(form->BitBtnDelete->isEnabled());
@@ -121,6 +121,27 @@ TEST_F(MainFormTest, PagesCaptionsTextsHintsAndStates) {
         EXPECT_FALSE(list->Sorted());
         EXPECT_EQ(list->selectionMode(), QAbstractItemView::SingleSelection);
     }
+}
+
+// Of the controls with a hint, only the tree list and the containers list show theirs.
+TEST_F(MainFormTest, OnlyTheHintsTheFormShowsPopUp) {
+    WriteAcme();
+    Open();
+    form->PageControl1->setCurrentWidget(form->TabSheet2);
+    QApplication::processEvents();
+    // No hint is up before the first; each shown one replaces the last at once.
+    auto hintShown = [](QWidget* control) {
+        QPoint centre = control->rect().center();
+        QHelpEvent event(QEvent::ToolTip, centre, control->mapToGlobal(centre));
+        QApplication::sendEvent(control, &event);
+        return QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string();
+    };
+    ASSERT_FALSE(QToolTip::isVisible());
+    EXPECT_EQ(hintShown(form->ListBoxObjects->viewport()), "");
+    EXPECT_EQ(hintShown(form->ComboBoxTrees), "Select Current Tree");
+    EXPECT_EQ(hintShown(form->ListBoxContainers->viewport()),
+              "Containers - Double-click to change");
+    QToolTip::hideText();
 }
 
 TEST_F(MainFormTest, FontsAndItemHeights) {

@@ -83,9 +83,8 @@ std::string MainFormTest::Text(const char* editOrLabel) {
     return Control<QLabel>(editOrLabel)->text().toStdString();
 }
 
-namespace {
-
-QPoint EntryCentre(TListBox* list, const std::string& entry) {
+QPoint MainFormTest::EntryCentre(const std::string& entry) {
+    TListBox* list = form->ListBoxContainers;
     for (int index = 0; index < list->ItemCount(); ++index) {
         if (list->ItemText(index) == entry) {
             list->scrollTo(list->model()->index(index, 0));
@@ -96,20 +95,17 @@ QPoint EntryCentre(TListBox* list, const std::string& entry) {
     return {};
 }
 
-}  // namespace
-
 void MainFormTest::ClickEntry(const std::string& entry) {
     form->PageControl1->setCurrentWidget(form->TabSheet2);
-    TListBox* list = form->ListBoxContainers;
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, EntryCentre(list, entry));
+    QTest::mouseClick(form->ListBoxContainers->viewport(), Qt::LeftButton, {}, EntryCentre(entry));
 }
 
 void MainFormTest::DoubleClickEntry(const std::string& entry) {
     form->PageControl1->setCurrentWidget(form->TabSheet2);
-    TListBox* list = form->ListBoxContainers;
-    QPoint centre = EntryCentre(list, entry);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
+    QWidget* list = form->ListBoxContainers->viewport();
+    QPoint centre = EntryCentre(entry);
+    QTest::mouseClick(list, Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(list, Qt::LeftButton, {}, centre);
 }
 
 void MainFormTest::ClickDelete() {

@@ -37,6 +37,8 @@ protected:
     std::vector<bool> LockableControlsEnabled() const;
     std::string Text(const char* editOrLabel);
 
+    // Where an entry of the containers list is drawn, scrolled into view.
+    QPoint EntryCentre(const std::string& entry);
     // The user's actions, through the mouse where the control takes it.
     void ClickEntry(const std::string& entry);
     void DoubleClickEntry(const std::string& entry);

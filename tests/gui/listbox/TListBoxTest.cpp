@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCollator>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
@@ -78,7 +80,7 @@ TEST_F(TListBoxTest, StartsUnsortedAndAppendsInArrivalOrder) {
     EXPECT_EQ(box.Items().Object(2), 3);
 }
 
-TEST_F(TListBoxTest, SortedListPlacesEachLineInOrderIgnoringAsciiCase) {
+TEST_F(TListBoxTest, SortedListPlacesEachLineInAlphabeticalOrder) {
     struct TCase {
         std::vector<std::string> arrivals;
         std::vector<std::string> order;
@@ -87,10 +89,16 @@ TEST_F(TListBoxTest, SortedListPlacesEachLineInOrderIgnoringAsciiCase) {
         {{"Sales", "acme", "Marketing", "admin"}, {"acme", "admin", "Marketing", "Sales"}},
         // Equal ignoring case: later arrivals go after earlier ones.
         {{"b", "B", "a", "b"}, {"a", "b", "B", "b"}},
-        // A prefix comes first; bytes beyond ASCII letters are not folded.
+        // A prefix comes first.
         {{"User: jsmith2", "User: jsmith", "user: JSMITH"},
          {"User: jsmith", "user: JSMITH", "User: jsmith2"}},
-        {{"\xC3\xA9", "z", "[", "Z"}, {"z", "Z", "[", "\xC3\xA9"}},
+        // Punctuation before letters; an accented letter beside its base letter, its case
+        // ignored too.
+        {{"Zed", "\xC3\x84rzte", "_under", "Z\xC3\xBCrich", "[Root]", "arztpraxis", "Arzt",
+          "\xC3\xA4rzte"},
+         {"_under", "[Root]", "Arzt", "\xC3\x84rzte", "\xC3\xA4rzte", "arztpraxis", "Zed",
+          "Z\xC3\xBCrich"}},
+        {{"\xC3\xA9", "z", "[", "Z", "f", "E"}, {"[", "E", "\xC3\xA9", "f", "z", "Z"}},
     };
     for (bool append : {false, true}) {
         for (const TCase& c : cases) {
@@ -101,6 +109,74 @@ TEST_F(TListBoxTest, SortedListPlacesEachLineInOrderIgnoringAsciiCase) {
             box.SetSorted(false);
         }
     }
+}
+
+// The order's shortcut (ranks of leading ASCII characters) must agree with the collation
+// everywhere: texts that differ early or late, beyond the shortcut's reach, in characters
+// outside it, or only in case or in bytes the collation passes over.
+TEST(TListBoxOrder, AgreesWithTheCollationThenWithBytes) {
+    QCollator collator(QLocale(QLocale::English, QLocale::UnitedStates));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const std::vector<std::string> pieces = {"a",
+                                             "B",
+                                             "z",
+                                             "Z",
+                                             "0",
+                                             "9",
+                                             " ",
+                                             "_",
+                                             "[",
+                                             "\\",
+                                             ".",
+                                             "-",
+                                             "\t",
+                                             "\x01",
+                                             "\xC3\xA4",
+                                             "\xC3\x84",
+                                             "\xC3\xA9",
+                                             "\xE2\x80\xAE",
+                                             "\xE6\x97\xA5",
+                                             "ss",
+                                             "\xC3\x9F"};
+    const std::string shared(70, 'm');
+    std::mt19937 random(5);
+    for (int round = 0; round < 4000; ++round) {
+        std::string texts[2];
+        for (std::string& text : texts) {
+            text = round % 3 == 0 ? shared : "";
+            for (int n = static_cast<int>(random() % 6); n >= 0; --n) {
+                text += pieces[random() % pieces.size()];
+            }
+        }
+        int collated =
+            collator.compare(QString::fromStdString(texts[0]), QString::fromStdString(texts[1]));
+        int wanted = collated != 0 ? collated : CompareTextAscii(texts[0], texts[1]);
+        int got = CompareLineTexts(texts[0], texts[1]);
+        ASSERT_EQ(got < 0, wanted < 0) << texts[0] << " | " << texts[1];
+        ASSERT_EQ(got > 0, wanted > 0) << texts[0] << " | " << texts[1];
+    }
+}
+
+// Lines are drawn whole: a line wider than the list is neither cut nor shortened, and the
+// list scrolls sideways to its end.
+TEST_F(TListBoxTest, ALongLineIsShownWholeWithASidewaysScrollBar) {
+    const std::string longLine =
+        "Deleted inetOrgPerson: someone.With.A.Very.Long.Name.Deep.Down.In.The.Tree.Acme";
+    for (bool sorted : {false, true}) {
+        box.Clear();
+        box.SetSorted(sorted);
+        Add({"short", longLine, "tiny"}, sorted);
+        QApplication::processEvents();
+        QModelIndex row = box.model()->index(box.Items().IndexOf(longLine), 0);
+        int drawn = box.fontMetrics().horizontalAdvance(QString::fromStdString(longLine));
+        EXPECT_EQ(box.textElideMode(), Qt::ElideNone);
+        EXPECT_GE(box.visualRect(row).width(), drawn) << "sorted " << sorted;
+        EXPECT_GT(box.horizontalScrollBar()->maximum(), 0) << "sorted " << sorted;
+    }
+    box.Clear();
+    Add({"short"});
+    QApplication::processEvents();
+    EXPECT_EQ(box.horizontalScrollBar()->maximum(), 0);
 }
 
 // A line appended goes after the shown lines equal to it as well as the waiting ones, and a

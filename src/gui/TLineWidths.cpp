@@ -1,0 +1,27 @@
+#include "TLineWidths.h"
+
+#include <cmath>
+
+#include "VisibleText.h"
+
+TLineWidths::TLineWidths(const QFont& font) : metrics(font) {
+    for (size_t byte = 0; byte < asciiWidths.size(); ++byte) {
+        asciiWidths[byte] =
+            metrics.horizontalAdvance(VisibleText(std::string(1, static_cast<char>(byte))));
+    }
+}
+
+int TLineWidths::Width(const std::string& text) const {
+    qreal width = 0;
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte >= asciiWidths.size()) {
+            width = metrics.horizontalAdvance(VisibleText(text));
+            break;
+        }
+        width += asciiWidths[byte];
+    }
+    // Pairs of letters drawn closer together than their widths add up to make the sum a
+    // little wide; a pixel more covers rounding.
+    return static_cast<int>(std::ceil(width)) + 1;
+}
