@@ -5,6 +5,7 @@
 #include "ClientState.h"
 #include "TWorkstationClient.h"
 #include "calwin32.h"
+#include "ldap/TLdapStore.h"
 #include "memory/TMemoryStore.h"
 
 namespace {
@@ -21,6 +22,22 @@ std::optional<TDottedName> UserOfTree(const TWorkstationConfig& config, const st
     return order.empty() ? std::nullopt : order.front()->user;
 }
 
+// A tree on a directory server takes its user from the server, not from the connection.
+TNWCode OpenStore(const TTreeConfig& content, std::optional<TDottedName> user,
+                  std::unique_ptr<TDirectoryStore>& opened) {
+    if (content.ldap) {
+        auto store = std::make_unique<TLdapStore>(*content.ldap, content.defaultContext);
+        TNWCode code = store->Open();
+        opened = std::move(store);
+        return code;
+    }
+    auto store =
+        std::make_unique<TMemoryStore>(content.ldifPath, std::move(user), content.defaultContext);
+    TNWCode code = store->Load();
+    opened = std::move(store);
+    return code;
+}
+
 // A tree that no "trees" entry describes is connected as an empty directory.
 TNWCode ConnectTree(const TWorkstationConfig& config, const TConnectionConfig& connection) {
     TWorkstationClient& client = Client();
@@ -32,12 +49,9 @@ TNWCode ConnectTree(const TWorkstationConfig& config, const TConnectionConfig& c
     tree->name = TrimmedTreeName(connection.tree);
     auto found = config.trees.find(key);
     TTreeConfig content = found != config.trees.end() ? found->second : TTreeConfig{};
-    auto store = std::make_unique<TMemoryStore>(content.ldifPath, UserOfTree(config, key),
-                                                content.defaultContext);
-    if (TNWCode code = store->Load()) {
+    if (TNWCode code = OpenStore(content, UserOfTree(config, key), tree->store)) {
         return code;
     }
-    tree->store = std::move(store);
     tree->faults = std::move(content.faults);
     client.trees.emplace(key, std::move(tree));
     return 0;

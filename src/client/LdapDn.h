@@ -9,6 +9,9 @@
 // An empty `problem` means success.
 TDottedName DnToDottedName(const std::string& dn, std::string& problem);
 
+// The DN of `name`, every type filled in, written by libldap (RFC 4514).
+std::string DottedNameToDn(const TDottedName& name);
+
 // The "dn:" line of an LDIF record for `name`, base64 ("dn::") when the text is not a safe
 // LDIF string. Ends with a line break.
 std::string DnLine(const TDottedName& name);
