@@ -35,10 +35,7 @@ TSlapdServer::TSlapdServer(const std::string& suffix, const std::string& ldif) :
         throw std::runtime_error("cannot make a server folder");
     }
     folder = pattern;
-    // slapadd takes no version line standing alone as a record of its own.
-    const std::string version = "version: 1\n\n";
-    std::ofstream(folder + "/data.ldif")
-        << (ldif.rfind(version, 0) == 0 ? ldif.substr(version.size()) : ldif);
+    std::ofstream(folder + "/data.ldif") << ldif;
     TProcessResult result =
         Script({"start", folder, TestCertificates(), suffix, folder + "/data.ldif"});
     started = result.status == 0;
