@@ -163,6 +163,15 @@ TEST(LdapCli, StartTlsWithTheRightAuthorityConnects) {
     EXPECT_EQ(ListedObjects(".Lab"), (Strings{"inetOrgPerson: user", "organizationalUnit: Sales"}));
 }
 
+TEST(LdapCli, TheWorkstationFilesFaultsApplyToAServerTree) {
+    TWorkstationFixture workstation;
+    // The fault table closes the "ldap" entry and stands beside it in the tree's entry.
+    WriteLdapWorkstation(workstation, SharedServerUri(), "cn=Admin,o=Lab", "secret",
+                         R"(}, "faults": {"list": {"Sales.Lab": -302})");
+    EXPECT_EQ(ListedObjects(".Sales.Lab"), Strings{});
+    EXPECT_EQ(ListedObjects(".Lab"), (Strings{"inetOrgPerson: user", "organizationalUnit: Sales"}));
+}
+
 TEST(LdapCli, AfterTheServerWentAwayMidDeletionTheNextRunFinishes) {
     TSlapdServer server("o=Lab",
                         LabLdif(OuEntry("ou=Big,o=Lab", "Big") + Users("ou=Big,o=Lab", 1500)));
