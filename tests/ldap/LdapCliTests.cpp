@@ -85,6 +85,8 @@ TEST(LdapCli, ARemovalTheServerRefusesIsLoggedUpTheChainAndLeavesThemInPlace) {
     EXPECT_TRUE(HasError(lines, "Error deleting organizationalUnit: B", "container is not empty"))
         << result.out;
     EXPECT_TRUE(HasError(lines, "Error deleting .A.Lab", "container is not empty")) << result.out;
+    // The server's own words go to standard error, beside the log.
+    EXPECT_NE(result.err.find("the server said about .A.Lab: "), std::string::npos) << result.err;
     EXPECT_EQ(server.Dns("ou=A,o=Lab", "sub"),
               (Strings{"ou=A,o=Lab", "ou=B,ou=A,o=Lab", "cn=guarded,ou=B,ou=A,o=Lab"}));
 }

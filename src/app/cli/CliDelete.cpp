@@ -8,6 +8,7 @@
 #include "CliCommands.h"
 #include "CliSession.h"
 #include "CliTerminal.h"
+#include "ClientServerMessage.h"
 #include "D_NW.h"
 
 namespace {
@@ -20,6 +21,14 @@ struct TCliDeleteTarget {
     long leafObjects = 0;
     long containers = 0;
 };
+
+// Beside a failed removal's log line, what the directory server said about it.
+void ReportServerMessage(TContextHandle context, const std::string& what) {
+    std::string message = ClientServerMessage(context);
+    if (!message.empty()) {
+        ReportReason("the server said about " + what + ": " + message);
+    }
+}
 
 std::string Label(const TNDSObj& rec) {
     const char* baseClass = rec.objectInfo.baseClass;
@@ -45,6 +54,7 @@ void CliDeleteVisitor(const std::string& containerName, TNDSObj& rec, void* user
     } else {
         target.failed = true;
         target.log->Line("Error deleting " + label + " (" + NWErrorText(code) + ")");
+        ReportServerMessage(rec.context, label);
     }
 }
 
@@ -100,6 +110,7 @@ int RunDelete(const TCliArgs& args) {
     } else {
         target.failed = true;
         log.Line("Error deleting " + container + " (" + NWErrorText(code) + ")");
+        ReportServerMessage(session.Context(), container);
     }
     return target.failed ? kExitFailed : kExitDone;
 }

@@ -28,6 +28,7 @@ public:
 
     // What the server said about the last failure, empty when it said nothing.
     const std::string& Diagnostic() const { return diagnostic; }
+    void ClearDiagnostic() { diagnostic.clear(); }
 
     // Waits for one operation.
     static timeval OperationTimeout();

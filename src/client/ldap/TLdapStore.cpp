@@ -234,6 +234,7 @@ TNWCode TLdapStore::ReadEntry(const TDottedName& name, TResolved& resolved) {
 
 TNWCode TLdapStore::Resolve(const TDottedName& name, TResolved& resolved) {
     resolved = TResolved{};
+    connection.ClearDiagnostic();
     // After the server went away, no listing is trusted: a walk that goes on asks the server
     // for its next batch, and ends there while the server is still gone.
     if (connection.Losses() != losses) {

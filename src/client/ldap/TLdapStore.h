@@ -31,8 +31,7 @@ public:
     TNWCode CurrentUser(TDottedName& name) override;
     TNWCode DefaultNameContext(TDottedName& context) override;
 
-    // What the server said about the last failure, empty when it said nothing.
-    const std::string& Diagnostic() const { return connection.Diagnostic(); }
+    std::string ServerMessage() const override { return connection.Diagnostic(); }
 
 private:
     struct TSuffix {
