@@ -56,6 +56,11 @@ bool ReadPassword(const std::string& path, std::string& password, std::string& r
     return true;
 }
 
+// SASL EXTERNAL asks nothing: the identity is the one the link already carries.
+int NoInteraction(LDAP*, unsigned, void*, void*) {
+    return LDAP_SUCCESS;
+}
+
 }  // namespace
 
 TLdapConnection::TLdapConnection(TLdapConfig config) : config(std::move(config)) {}
@@ -146,7 +151,8 @@ TNWCode TLdapConnection::Connect(std::string& reason) {
 TNWCode TLdapConnection::Bind(std::string& reason) {
     int result = LDAP_SUCCESS;
     if (config.saslExternal) {
-        result = ldap_sasl_bind_s(ld, nullptr, "EXTERNAL", nullptr, nullptr, nullptr, nullptr);
+        result = ldap_sasl_interactive_bind_s(ld, nullptr, "EXTERNAL", nullptr, nullptr,
+                                              LDAP_SASL_QUIET, NoInteraction, nullptr);
     } else {
         std::string password;
         if (!config.bindDN.empty() && !ReadPassword(config.passwordFile, password, reason)) {
