@@ -2,6 +2,7 @@
 // refusals that keep a tree from starting, and a server that goes away mid-deletion.
 
 #include <gtest/gtest.h>
+#include <ldap.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -24,6 +25,24 @@ long CountStarting(const Strings& lines, const std::string& start) {
 
 bool Has(const Strings& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// Whether `dn` is on the server, asked in this process: a tool started beside the running
+// treefell-cli would share its pipes and wait for it.
+bool Exists(const std::string& uri, const std::string& dn) {
+    LDAP* ld = nullptr;
+    if (ldap_initialize(&ld, uri.c_str()) != LDAP_SUCCESS) {
+        return false;
+    }
+    int version = LDAP_VERSION3;
+    ldap_set_option(ld, LDAP_OPT_PROTOCOL_VERSION, &version);
+    char filter[] = "(objectClass=*)";
+    LDAPMessage* answer = nullptr;
+    int result = ldap_search_ext_s(ld, dn.c_str(), LDAP_SCOPE_BASE, filter, nullptr, 0, nullptr,
+                                   nullptr, nullptr, 1, &answer);
+    ldap_msgfree(answer);
+    ldap_unbind_ext_s(ld, nullptr, nullptr);
+    return result == LDAP_SUCCESS;
 }
 
 // A log line for `start` whose error text holds `text`.
@@ -185,11 +204,12 @@ TEST(LdapCli, AfterTheServerWentAwayMidDeletionTheNextRunFinishes) {
         return RunCli({"delete", "--yes", ".Big.Lab"});
     });
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (server.Dns("ou=Big,o=Lab", "one").size() > 1400 &&
+    // Users go in listing order: once u50 is gone, most of the deletion is still to come.
+    while (Exists(server.Uri(), "cn=u50,ou=Big,o=Lab") &&
            std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    server.Stop();
+    server.Kill();
     TProcessResult first = run.get();
     EXPECT_EQ(first.status, 1) << first.err;
     EXPECT_GT(CountStarting(Lines(first.out), "Deleted inetOrgPerson: "), 0);

@@ -61,6 +61,10 @@ void TSlapdServer::Stop() {
     Script({"stop", folder});
 }
 
+void TSlapdServer::Kill() {
+    Script({"kill", folder});
+}
+
 void TSlapdServer::Restart() {
     Script({"restart", folder});
 }

@@ -22,6 +22,7 @@ public:
     std::string RootDn() const { return "cn=Admin," + suffix; }
 
     void Stop();
+    void Kill();  // at once, as a crash would
     void Restart();
 
     // The DNs below `base` (scope "one", "sub" or "base") as the root DN sees them; a base

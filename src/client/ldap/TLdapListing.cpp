@@ -1,8 +1,6 @@
 #include "TLdapListing.h"
 
-#include <algorithm>
-#include <array>
-
+#include "DirectoryClasses.h"
 #include "LdapDn.h"
 
 namespace {
@@ -66,14 +64,6 @@ bool ReadLdapEntry(LDAP* ld, LDAPMessage* entry, TDottedName& name, TLdapChild& 
 
 std::string RdnKey(const TRdn& rdn) {
     return LowerAscii(rdn.type) + "=" + LowerAscii(rdn.value);
-}
-
-bool IsContainerClass(const std::string& baseClass) {
-    static const std::array<std::string, 6> kContainerClasses = {
-        "organization", "organizationalunit", "domain", "country", "locality", "container"};
-    std::string lower = LowerAscii(baseClass);
-    return std::find(kContainerClasses.begin(), kContainerClasses.end(), lower) !=
-           kContainerClasses.end();
 }
 
 TLdapChild* TLdapListing::Match(const TRdn& rdn, bool& several) {

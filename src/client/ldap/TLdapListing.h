@@ -53,6 +53,3 @@ private:
     std::unordered_multimap<std::string, size_t> byValue;
     bool cutShort = false;
 };
-
-// Whether objects of `baseClass` hold others.
-bool IsContainerClass(const std::string& baseClass);

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "DirectoryClasses.h"
 #include "LdapDn.h"
 
 namespace {
@@ -15,31 +16,6 @@ std::string DnKey(const TDottedName& name) {
 bool Fits(const TRdn& given, const TRdn& actual) {
     return (given.type.empty() || LowerAscii(given.type) == LowerAscii(actual.type)) &&
            LowerAscii(given.value) == LowerAscii(actual.value);
-}
-
-// The class of an entry above the suffixes, from its naming attribute, as the built-in
-// directory names the ancestors of a multi-part suffix.
-std::string ImplicitClass(const std::string& type) {
-    std::string upper = type;
-    for (char& c : upper) {
-        c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    }
-    if (upper == "DC") {
-        return "domain";
-    }
-    if (upper == "O") {
-        return "organization";
-    }
-    if (upper == "OU") {
-        return "organizationalUnit";
-    }
-    if (upper == "C") {
-        return "country";
-    }
-    if (upper == "L") {
-        return "locality";
-    }
-    return "container";
 }
 
 struct TMessage {
