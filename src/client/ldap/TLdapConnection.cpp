@@ -18,6 +18,7 @@ const bool kNoLdapInit = setenv("LDAPNOINIT", "1", 1) == 0;
 
 constexpr int kNetworkSeconds = 5;
 constexpr int kOperationSeconds = 30;
+constexpr auto kRetryPause = std::chrono::seconds(2);
 constexpr const char* kSystemAuthorities = "/etc/ssl/certs/ca-certificates.crt";
 
 // The first line of a file that only its owner may read; the reason otherwise.
@@ -75,7 +76,18 @@ timeval TLdapConnection::OperationTimeout() {
 
 LDAP* TLdapConnection::Handle(TNWCode& code, std::string& reason) {
     code = 0;
-    if (ld == nullptr && (code = Connect(reason)) != 0) {
+    if (ld != nullptr) {
+        return ld;
+    }
+    if (std::chrono::steady_clock::now() < retryAfter) {
+        code = kErrServerDown;
+        reason = config.uri + ": the server could not be reached a moment ago";
+        return nullptr;
+    }
+    if ((code = Connect(reason)) != 0) {
+        if (code == kErrServerDown) {
+            retryAfter = std::chrono::steady_clock::now() + kRetryPause;
+        }
         Drop();
         return nullptr;
     }

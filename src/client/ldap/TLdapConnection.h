@@ -5,6 +5,7 @@
 
 #include <ldap.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -48,4 +49,7 @@ private:
     LDAP* ld = nullptr;
     std::string diagnostic;
     uint64_t losses = 0;
+    // A server that could not be reached is not tried again before this: each removal of a
+    // batch would otherwise wait for its own connection timeout.
+    std::chrono::steady_clock::time_point retryAfter;
 };
