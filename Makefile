@@ -3,9 +3,10 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 DEMO_RUN   ?= demo-run
+DEMO_LDAP  ?= demo-ldap-run
 CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTREEFELL_WERROR=ON
 
-.PHONY: deps build run test test-asan reset-demo format bench package clean
+.PHONY: deps build run demo-ldap test test-asan reset-demo format bench package clean
 
 deps:
 	scripts/install-deps
@@ -16,6 +17,9 @@ build: deps
 
 run: build
 	scripts/run-demo $(BUILD)/bin/treefell $(DEMO_RUN)
+
+demo-ldap: build
+	scripts/run-demo-ldap $(BUILD)/bin/treefell $(DEMO_LDAP)
 
 reset-demo:
 	rm -rf $(DEMO_RUN)
@@ -42,4 +46,4 @@ format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(DEMO_LDAP)

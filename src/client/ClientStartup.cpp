@@ -7,6 +7,7 @@
 #include "ClientState.h"
 #include "TWorkstationClient.h"
 #include "calwin32.h"
+#include "ldap/TLdapStore.h"
 #include "memory/TJournal.h"
 #include "memory/TMemoryStore.h"
 
@@ -75,6 +76,22 @@ void CheckDefaultContext(const std::string& workstation, const TDottedName& give
     tree.startsAtRoot = true;
 }
 
+// A tree on a directory server takes its user from the server, not from the connection.
+TNWCode OpenStore(const TTreeConfig& content, std::optional<TDottedName> user,
+                  std::unique_ptr<TDirectoryStore>& opened) {
+    if (content.ldap) {
+        auto store = std::make_unique<TLdapStore>(*content.ldap, content.defaultContext);
+        TNWCode code = store->Open();
+        opened = std::move(store);
+        return code;
+    }
+    auto store =
+        std::make_unique<TMemoryStore>(content.ldifPath, std::move(user), content.defaultContext);
+    TNWCode code = store->Load();
+    opened = std::move(store);
+    return code;
+}
+
 // A tree that no "trees" entry describes is connected as an empty directory.
 TNWCode ConnectTree(const std::string& workstation, const TWorkstationConfig& config,
                     const std::unordered_map<std::string, const TConnectionConfig*>& users,
@@ -89,13 +106,10 @@ TNWCode ConnectTree(const std::string& workstation, const TWorkstationConfig& co
     auto found = config.trees.find(key);
     TTreeConfig content = found != config.trees.end() ? found->second : TTreeConfig{};
     auto user = users.find(key);
-    auto store = std::make_unique<TMemoryStore>(
-        content.ldifPath, user != users.end() ? user->second->user : std::nullopt,
-        content.defaultContext);
-    if (TNWCode code = store->Load()) {
+    if (TNWCode code = OpenStore(content, user != users.end() ? user->second->user : std::nullopt,
+                                 tree->store)) {
         return code;
     }
-    tree->store = std::move(store);
     CheckDefaultContext(workstation, content.defaultContext, *tree);
     tree->faults = std::move(content.faults);
     client.trees.emplace(key, std::move(tree));

@@ -65,3 +65,13 @@ constexpr TNWCode kErrNameTooLong = -311;    // an answer that does not fit the 
 constexpr TNWCode kErrNotStarted = -312;     // an operation before the client started
 constexpr TNWCode kErrStoreFailure = -313;   // the store could not complete (journal write)
 constexpr TNWCode kErrBadIteration = -314;   // an iteration handle that is no position
+
+// Codes of a directory server's answers.
+constexpr TNWCode kErrSizeLimit = -315;          // the server cut a listing short
+constexpr TNWCode kErrUnwilling = -316;          // the server is unwilling to perform
+constexpr TNWCode kErrServerBusy = -317;         // the server is busy
+constexpr TNWCode kErrServerUnavailable = -318;  // the server is unavailable
+constexpr TNWCode kErrServerDown = -319;         // the server cannot be reached
+constexpr TNWCode kErrTimeout = -320;            // the server did not answer in time
+constexpr TNWCode kErrBadCredentials = -321;     // the server refused the bind
+constexpr TNWCode kErrSecureLink = -322;         // no protected link (TLS) to the server

@@ -5,6 +5,7 @@
 // kErrNoSuchEntry.
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "NTypes.h"
@@ -46,4 +47,8 @@ public:
 
     // The name context a workstation starts in on this directory ("[Root]" when empty).
     virtual TNWCode DefaultNameContext(TDottedName& context) = 0;
+
+    // What a directory server said about the last operation's failure; empty when it said
+    // nothing or there is no server.
+    virtual std::string ServerMessage() const { return std::string(); }
 };

@@ -132,13 +132,83 @@ TTreeFaults ReadTreeFaults(const json& faults, const std::string& where) {
     return result;
 }
 
+bool Flag(const json& value, const std::string& where) {
+    if (!value.is_boolean()) {
+        throw TShapeError{where + " is not true or false"};
+    }
+    return value.get<bool>();
+}
+
+// A tree's "ldap" entry. Unknown keys are refused, so a misspelt setting (a CA file that is
+// never used) cannot pass unnoticed.
+TLdapConfig ReadLdapTree(const json& ldap, const std::string& where,
+                         const std::filesystem::path& folder) {
+    if (!ldap.is_object()) {
+        throw TShapeError{where + " is not an object"};
+    }
+    TLdapConfig result;
+    auto path = [&](const json& value, const std::string& at) {
+        std::string file = Text(value, at);
+        if (file.empty()) {
+            throw TShapeError{at + " is empty"};
+        }
+        return (folder / file).lexically_normal().string();
+    };
+    for (const auto& [key, value] : ldap.items()) {
+        std::string at = where + "." + key;
+        if (key == "uri") {
+            result.uri = Text(value, at);
+        } else if (key == "bindDN") {
+            result.bindDN = Text(value, at);
+        } else if (key == "passwordFile") {
+            result.passwordFile = path(value, at);
+        } else if (key == "sasl") {
+            if (Text(value, at) != "EXTERNAL") {
+                throw TShapeError{at + " is not \"EXTERNAL\", the one SASL mechanism offered"};
+            }
+            result.saslExternal = true;
+        } else if (key == "startTLS") {
+            result.startTLS = Flag(value, at);
+        } else if (key == "caFile") {
+            result.caFile = path(value, at);
+        } else if (key == "base") {
+            result.base = Text(value, at);
+        } else if (key == "pageSize") {
+            if (!value.is_number_integer() || value.get<int64_t>() < 1 ||
+                value.get<int64_t>() > 100000) {
+                throw TShapeError{at + " is not a page size from 1 to 100000"};
+            }
+            result.pageSize = static_cast<uint32_t>(value.get<int64_t>());
+        } else {
+            throw TShapeError{at + " is not a known setting"};
+        }
+    }
+    std::string scheme = result.uri.substr(0, result.uri.find("://") + 3);
+    if (scheme != "ldap://" && scheme != "ldaps://" && scheme != "ldapi://") {
+        throw TShapeError{where + ".uri is not an ldap://, ldaps:// or ldapi:// address"};
+    }
+    if (result.saslExternal && !result.bindDN.empty()) {
+        throw TShapeError{where + " has both \"bindDN\" and \"sasl\""};
+    }
+    if (result.bindDN.empty() != result.passwordFile.empty()) {
+        throw TShapeError{where + ": \"bindDN\" and \"passwordFile\" go together"};
+    }
+    return result;
+}
+
 TTreeConfig ReadTree(const json& tree, const std::string& where,
                      const std::filesystem::path& folder) {
     TTreeConfig result;
-    CheckKeys(tree, {"ldif", "defaultContext", "faults"}, where);
+    CheckKeys(tree, {"ldif", "ldap", "defaultContext", "faults"}, where);
     if (const json* ldif = Member(tree, "ldif", where)) {
         std::string file = Text(*ldif, where + ".ldif");
         result.ldifPath = file.empty() ? file : (folder / file).lexically_normal().string();
+    }
+    if (const json* ldap = Member(tree, "ldap", where)) {
+        if (!result.ldifPath.empty()) {
+            throw TShapeError{where + " has both \"ldif\" and \"ldap\""};
+        }
+        result.ldap = ReadLdapTree(*ldap, where + ".ldap", folder);
     }
     if (const json* context = Member(tree, "defaultContext", where)) {
         std::string at = where + ".defaultContext";

@@ -10,6 +10,7 @@
 
 #include "NTypes.h"
 #include "TDottedName.h"
+#include "TLdapConfig.h"
 
 // Fault tables are keyed by FaultKey of an object's full name.
 struct TTreeFaults {
@@ -24,8 +25,9 @@ struct TTreeFaults {
 };
 
 struct TTreeConfig {
-    std::string name;      // as the file gives it
-    std::string ldifPath;  // absolute; empty for a tree without content
+    std::string name;                 // as the file gives it
+    std::string ldifPath;             // absolute; empty for a tree without content
+    std::optional<TLdapConfig> ldap;  // a tree on a directory server, in place of an LDIF file
     TDottedName defaultContext;
     TTreeFaults faults;
 };

@@ -50,6 +50,22 @@ extern "C" __attribute__((visibility("default"))) const char* NWstrerror(int32_t
             return "The directory could not complete the operation";
         case kErrBadIteration:
             return "Invalid iteration handle";
+        case kErrSizeLimit:
+            return "The directory server's size limit cut the listing short";
+        case kErrUnwilling:
+            return "The directory server is unwilling to perform the operation";
+        case kErrServerBusy:
+            return "The directory server is busy";
+        case kErrServerUnavailable:
+            return "The directory server is unavailable";
+        case kErrServerDown:
+            return "The directory server cannot be reached";
+        case kErrTimeout:
+            return "The directory server did not answer in time";
+        case kErrBadCredentials:
+            return "The directory server refused the credentials";
+        case kErrSecureLink:
+            return "No protected connection to the directory server could be made";
         default:
             return "Unknown error";
     }

@@ -17,13 +17,15 @@ TEST(NWstrerrorTest, EveryClientCodeHasItsOwnTextAndOthersAreUnknown) {
     ASSERT_NE(library, nullptr) << dlerror();
     auto strError = reinterpret_cast<TStrError>(dlsym(library, "NWstrerror"));
     ASSERT_NE(strError, nullptr);
-    const TNWCode codes[] = {kErrClientNotStarted,  kErrNoPrimaryConnection, kErrNoMoreConnections,
-                             kErrBadConnRef,        kErrBadConnTextKind,     kErrConnTextTooLong,
-                             kErrConnOpenRefused,   kErrNoSuchEntry,         kErrNoAccess,
-                             kErrContainerNotEmpty, kErrBadContext,          kErrBadBuffer,
-                             kErrBadContextKey,     kErrBadBufferSize,       kErrNoMoreObjects,
-                             kErrBadName,           kErrNoSuchTree,          kErrNameTooLong,
-                             kErrNotStarted,        kErrStoreFailure,        kErrBadIteration};
+    const TNWCode codes[] = {
+        kErrClientNotStarted,  kErrNoPrimaryConnection, kErrNoMoreConnections, kErrBadConnRef,
+        kErrBadConnTextKind,   kErrConnTextTooLong,     kErrConnOpenRefused,   kErrNoSuchEntry,
+        kErrNoAccess,          kErrContainerNotEmpty,   kErrBadContext,        kErrBadBuffer,
+        kErrBadContextKey,     kErrBadBufferSize,       kErrNoMoreObjects,     kErrBadName,
+        kErrNoSuchTree,        kErrNameTooLong,         kErrNotStarted,        kErrStoreFailure,
+        kErrBadIteration,      kErrSizeLimit,           kErrUnwilling,         kErrServerBusy,
+        kErrServerUnavailable, kErrServerDown,          kErrTimeout,           kErrBadCredentials,
+        kErrSecureLink};
     std::set<std::string> texts;
     for (TNWCode code : codes) {
         std::string text = strError(code);
@@ -33,7 +35,7 @@ TEST(NWstrerrorTest, EveryClientCodeHasItsOwnTextAndOthersAreUnknown) {
     }
     EXPECT_EQ(texts.size(), std::size(codes));
     EXPECT_STREQ(strError(kErrNoSuchEntry), "No such entry");
-    for (TNWCode code : {5, -1, 0x8800, -300, -315}) {
+    for (TNWCode code : {5, -1, 0x8800, -300, -323}) {
         EXPECT_STREQ(strError(code), "Unknown error") << code;
     }
     dlclose(library);

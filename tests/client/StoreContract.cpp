@@ -2,19 +2,20 @@
 
 const char* const kContractLdif =
     "version: 1\n\n"
-    "dn: o=Acme\nobjectClass: organization\n\n"
+    "dn: o=Acme\nobjectClass: organization\no: Acme\n\n"
     "dn: cn=Admin,o=Acme\nobjectClass: inetOrgPerson\ncn: Admin\nsn: Admin\n\n"
-    "dn: ou=Sales,o=Acme\nobjectClass: organizationalUnit\n\n"
-    "dn: cn=Sales,o=Acme\nobjectClass: groupOfNames\nmember: cn=Admin,o=Acme\n\n"
-    "dn: ou=Empty,o=Acme\nobjectClass: organizationalUnit\n\n"
-    "dn: cn=u1,ou=Sales,o=Acme\nobjectClass: inetOrgPerson\n\n"
-    "dn: cn=u2,ou=Sales,o=Acme\nobjectClass: inetOrgPerson\n\n"
-    "dn: cn=u3,ou=Sales,o=Acme\nobjectClass: inetOrgPerson\n\n"
-    "dn: cn=u4,ou=Sales,o=Acme\nobjectClass: inetOrgPerson\n\n"
-    "dn: cn=u5,ou=Sales,o=Acme\nobjectClass: inetOrgPerson\n\n"
-    "dn: ou=East,ou=Sales,o=Acme\nobjectClass: organizationalUnit\n\n"
-    "dn: cn=Desk,ou=East,ou=Sales,o=Acme\nobjectClass: inetOrgPerson\n\n"
-    "dn: cn=drawer,cn=Desk,ou=East,ou=Sales,o=Acme\nobjectClass: inetOrgPerson\n";
+    "dn: ou=Sales,o=Acme\nobjectClass: organizationalUnit\nou: Sales\n\n"
+    "dn: cn=Sales,o=Acme\nobjectClass: groupOfNames\ncn: Sales\nmember: cn=Admin,o=Acme\n\n"
+    "dn: ou=Empty,o=Acme\nobjectClass: organizationalUnit\nou: Empty\n\n"
+    "dn: cn=u1,ou=Sales,o=Acme\nobjectClass: inetOrgPerson\ncn: u1\nsn: u\n\n"
+    "dn: cn=u2,ou=Sales,o=Acme\nobjectClass: inetOrgPerson\ncn: u2\nsn: u\n\n"
+    "dn: cn=u3,ou=Sales,o=Acme\nobjectClass: inetOrgPerson\ncn: u3\nsn: u\n\n"
+    "dn: cn=u4,ou=Sales,o=Acme\nobjectClass: inetOrgPerson\ncn: u4\nsn: u\n\n"
+    "dn: cn=u5,ou=Sales,o=Acme\nobjectClass: inetOrgPerson\ncn: u5\nsn: u\n\n"
+    "dn: ou=East,ou=Sales,o=Acme\nobjectClass: organizationalUnit\nou: East\n\n"
+    "dn: cn=Desk,ou=East,ou=Sales,o=Acme\nobjectClass: inetOrgPerson\ncn: Desk\nsn: d\n\n"
+    "dn: cn=drawer,cn=Desk,ou=East,ou=Sales,o=Acme\nobjectClass: inetOrgPerson\ncn: drawer\n"
+    "sn: d\n";
 
 TDottedName Typeless(std::initializer_list<const char*> values) {
     TDottedName name;

@@ -12,6 +12,7 @@
 #include "CliSession.h"
 #include "CliStop.h"
 #include "CliTerminal.h"
+#include "ClientServerMessage.h"
 #include "D_NW.h"
 
 namespace {
@@ -25,6 +26,14 @@ struct TCliDeleteTarget {
     long leafObjects = 0;  // deleted, or planned in a dry run
     long containers = 0;
 };
+
+// Beside a failed removal's log line, what the directory server said about it.
+void ReportServerMessage(TContextHandle context, const std::string& what) {
+    std::string message = ClientServerMessage(context);
+    if (!message.empty()) {
+        ReportReason("the server said about " + what + ": " + message);
+    }
+}
 
 std::string Label(const TNDSObj& rec) {
     const char* baseClass = rec.objectInfo.baseClass;
@@ -52,6 +61,7 @@ bool DeleteOne(TCliDeleteTarget& target, TContextHandle context, const std::stri
     if (code != 0) {
         target.failed = true;
         line = "Error deleting " + errorName + " (" + NWErrorText(code) + ")";
+        ReportServerMessage(context, errorName);
     } else {
         ++(isContainer ? target.containers : target.leafObjects);
         line = (target.dryRun ? "Would delete " : "Deleted ") + shown;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ClientReport.h"
+#include "DirectoryClasses.h"
 #include "LdapDn.h"
 #include "TLdifReader.h"
 
@@ -77,26 +78,6 @@ struct TParentCache {
     TDottedName name;
     TMemoryEntry* entry = nullptr;
 };
-
-// The class of an ancestor that no record describes, from its naming attribute (upper case).
-std::string ImplicitClass(const std::string& type) {
-    if (type == "DC") {
-        return "domain";
-    }
-    if (type == "O") {
-        return "organization";
-    }
-    if (type == "OU") {
-        return "organizationalUnit";
-    }
-    if (type == "C") {
-        return "country";
-    }
-    if (type == "L") {
-        return "locality";
-    }
-    return "container";
-}
 
 // A server's export begins with its suffix (dc=example,dc=com), whose ancestors no record
 // describes: they are made as containers. A parent missing below an entry of the file is

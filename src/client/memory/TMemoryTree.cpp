@@ -1,7 +1,6 @@
 #include "TMemoryTree.h"
 
-#include <algorithm>
-#include <array>
+#include "DirectoryClasses.h"
 
 namespace {
 
@@ -21,14 +20,6 @@ int FindChild(TMemoryEntry* parent, const TRdn& rdn, TMemoryEntry*& found) {
         }
     }
     return matches;
-}
-
-bool IsContainerClass(const std::string& baseClass) {
-    static const std::array<std::string, 6> kContainerClasses = {
-        "organization", "organizationalunit", "domain", "country", "locality", "container"};
-    std::string lower = LowerAscii(baseClass);
-    return std::find(kContainerClasses.begin(), kContainerClasses.end(), lower) !=
-           kContainerClasses.end();
 }
 
 }  // namespace

@@ -11,6 +11,8 @@ TDottedName DnToDottedName(const std::string& dn, std::string& problem);
 
 // The DN in quotes for a reason on standard error, shortened when it is long.
 std::string QuotedDn(const std::string& dn);
+// The DN of `name`, every type filled in, written by libldap (RFC 4514).
+std::string DottedNameToDn(const TDottedName& name);
 
 // The "dn:" line of an LDIF record for `name`, base64 ("dn::") when the text is not a safe
 // LDIF string. Ends with a line break.

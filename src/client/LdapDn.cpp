@@ -3,6 +3,7 @@
 #include <ldap.h>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -132,6 +133,34 @@ std::string QuotedDn(const std::string& dn) {
         }
     }
     return text + (dn.size() > kShown ? "...\"" : "\"");
+}
+
+std::string DottedNameToDn(const TDottedName& name) {
+    if (name.empty()) {
+        return std::string();
+    }
+    std::vector<std::string> types;
+    types.reserve(name.size());
+    std::vector<LDAPAVA> avas(name.size());
+    std::vector<LDAPAVA*> rdns(name.size() * 2);
+    std::vector<LDAPRDN> dn(name.size() + 1, nullptr);
+    for (size_t i = 0; i < name.size(); ++i) {
+        types.push_back(LowerAscii(name[i].type));
+        avas[i].la_attr = berval{types.back().size(), types.back().data()};
+        avas[i].la_value = berval{name[i].value.size(), const_cast<char*>(name[i].value.data())};
+        avas[i].la_flags = LDAP_AVA_STRING;
+        avas[i].la_private = nullptr;
+        rdns[2 * i] = &avas[i];
+        rdns[2 * i + 1] = nullptr;
+        dn[i] = &rdns[2 * i];
+    }
+    berval text{0, nullptr};
+    if (ldap_dn2bv(dn.data(), &text, LDAP_DN_FORMAT_LDAPV3) != LDAP_SUCCESS) {
+        return std::string();
+    }
+    std::string result(text.bv_val, text.bv_len);
+    ldap_memfree(text.bv_val);
+    return result;
 }
 
 std::string DnLine(const TDottedName& name) {

@@ -1,0 +1,17 @@
+#pragma once
+// How a tree on a directory server is reached: the "ldap" entry of a tree in the workstation
+// file, and nothing else.
+
+#include <cstdint>
+#include <string>
+
+struct TLdapConfig {
+    std::string uri;           // ldap://, ldaps:// or ldapi://
+    std::string bindDN;        // empty: anonymous, unless saslExternal
+    std::string passwordFile;  // absolute; its first line is the password of bindDN
+    bool saslExternal = false;
+    bool startTLS = false;
+    std::string caFile;  // absolute; empty: the system's certificate authorities
+    std::string base;    // empty: every naming context of the server
+    uint32_t pageSize = 500;
+};

@@ -1,0 +1,55 @@
+#pragma once
+// One connection to a directory server, made only as the tree's "ldap" entry says: LDAPv3,
+// no referrals chased, aliases never dereferenced, certificates and host names checked, and
+// bounded waits. A connection that the server dropped is made again by the next operation.
+
+#include <ldap.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "NTypes.h"
+#include "TLdapConfig.h"
+
+class TLdapConnection {
+public:
+    explicit TLdapConnection(TLdapConfig config);
+    ~TLdapConnection();
+    TLdapConnection(const TLdapConnection&) = delete;
+    TLdapConnection& operator=(const TLdapConnection&) = delete;
+
+    // The bound handle, connecting first when there is none; nullptr with the code and a
+    // one-line reason (never holding the password) when that fails.
+    LDAP* Handle(TNWCode& code, std::string& reason);
+
+    // The code of a failed operation's result; keeps the server's diagnostic message, and
+    // drops a lost connection.
+    TNWCode Failed(int result);
+
+    // What the server said about the last failure, empty when it said nothing.
+    const std::string& Diagnostic() const { return diagnostic; }
+    void ClearDiagnostic() { diagnostic.clear(); }
+
+    // Waits for one operation.
+    static timeval OperationTimeout();
+
+    const TLdapConfig& Config() const { return config; }
+
+    // How many times the server went away: what was read before may be gone.
+    uint64_t Losses() const { return losses; }
+
+private:
+    TNWCode Connect(std::string& reason);
+    TNWCode Bind(std::string& reason);
+    void Drop();
+    std::string ServerMessage(int result);
+
+    TLdapConfig config;
+    LDAP* ld = nullptr;
+    std::string diagnostic;
+    uint64_t losses = 0;
+    // A server that could not be reached is not tried again before this: each removal of a
+    // batch would otherwise wait for its own connection timeout.
+    std::chrono::steady_clock::time_point retryAfter;
+};

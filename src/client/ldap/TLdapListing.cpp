@@ -1,0 +1,165 @@
+#include "TLdapListing.h"
+
+#include "DirectoryClasses.h"
+#include "LdapDn.h"
+
+namespace {
+
+// Releases what libldap handed out, on every path.
+struct TMessage {
+    LDAPMessage* message = nullptr;
+    ~TMessage() { ldap_msgfree(message); }
+};
+
+struct TControls {
+    LDAPControl** controls = nullptr;
+    ~TControls() { ldap_controls_free(controls); }
+};
+
+std::string FirstValue(LDAP* ld, LDAPMessage* entry, const char* attribute) {
+    berval** values = ldap_get_values_len(ld, entry, attribute);
+    std::string value;
+    if (values != nullptr && values[0] != nullptr) {
+        value.assign(values[0]->bv_val, values[0]->bv_len);
+    }
+    ldap_value_free_len(values);
+    return value;
+}
+
+}  // namespace
+
+char** ListingAttributes() {
+    static char structural[] = "structuralObjectClass";
+    static char subordinates[] = "hasSubordinates";
+    static char classes[] = "objectClass";
+    static char* attributes[] = {structural, subordinates, classes, nullptr};
+    return attributes;
+}
+
+bool ReadLdapEntry(LDAP* ld, LDAPMessage* entry, TDottedName& name, TLdapChild& child) {
+    char* dn = ldap_get_dn(ld, entry);
+    if (dn == nullptr) {
+        return false;
+    }
+    std::string problem;
+    name = DnToDottedName(dn, problem);
+    ldap_memfree(dn);
+    if (!problem.empty() || name.empty()) {
+        return false;
+    }
+    child.rdn = name.front();
+    child.baseClass = FirstValue(ld, entry, "structuralObjectClass");
+    if (child.baseClass.empty()) {
+        berval** classes = ldap_get_values_len(ld, entry, "objectClass");
+        int count = ldap_count_values_len(classes);
+        if (count > 0) {
+            child.baseClass.assign(classes[count - 1]->bv_val, classes[count - 1]->bv_len);
+        }
+        ldap_value_free_len(classes);
+    }
+    child.container = IsContainerClass(child.baseClass) ||
+                      LowerAscii(FirstValue(ld, entry, "hasSubordinates")) == "true";
+    return true;
+}
+
+std::string RdnKey(const TRdn& rdn) {
+    return LowerAscii(rdn.type) + "=" + LowerAscii(rdn.value);
+}
+
+TLdapChild* TLdapListing::Match(const TRdn& rdn, bool& several) {
+    several = false;
+    if (!rdn.type.empty()) {
+        auto found = byRdn.find(RdnKey(rdn));
+        return found == byRdn.end() || children[found->second].removed ? nullptr
+                                                                       : &children[found->second];
+    }
+    TLdapChild* match = nullptr;
+    auto [first, last] = byValue.equal_range(LowerAscii(rdn.value));
+    for (auto it = first; it != last; ++it) {
+        if (!children[it->second].removed) {
+            several = several || match != nullptr;
+            match = &children[it->second];
+        }
+    }
+    return several ? nullptr : match;
+}
+
+bool TLdapListing::SharesValue(const TLdapChild& child) const {
+    return byValue.count(LowerAscii(child.rdn.value)) > 1;
+}
+
+void TLdapListing::Add(TLdapChild child) {
+    std::string key = RdnKey(child.rdn);
+    if (byRdn.count(key) != 0) {
+        return;
+    }
+    byRdn.emplace(std::move(key), children.size());
+    byValue.emplace(LowerAscii(child.rdn.value), children.size());
+    children.push_back(std::move(child));
+}
+
+TNWCode TLdapListing::Fetch(TLdapConnection& connection, const std::string& dn,
+                            TNWCode& limitCode) {
+    limitCode = 0;
+    TNWCode code = 0;
+    std::string reason;
+    LDAP* ld = connection.Handle(code, reason);
+    if (ld == nullptr) {
+        return code;
+    }
+    char filter[] = "(objectClass=*)";
+    berval cookie{0, nullptr};
+    std::string cookieBytes;
+    do {
+        LDAPControl* page = nullptr;
+        int result =
+            ldap_create_page_control(ld, static_cast<ber_int_t>(connection.Config().pageSize),
+                                     cookieBytes.empty() ? nullptr : &cookie, 1, &page);
+        if (result != LDAP_SUCCESS) {
+            return connection.Failed(result);
+        }
+        LDAPControl* controls[] = {page, nullptr};
+        timeval timeout = TLdapConnection::OperationTimeout();
+        TMessage answer;
+        result = ldap_search_ext_s(ld, dn.c_str(), LDAP_SCOPE_ONELEVEL, filter, ListingAttributes(),
+                                   0, controls, nullptr, &timeout, LDAP_NO_LIMIT, &answer.message);
+        ldap_control_free(page);
+        if (result != LDAP_SUCCESS && result != LDAP_SIZELIMIT_EXCEEDED &&
+            result != LDAP_ADMINLIMIT_EXCEEDED) {
+            return connection.Failed(result);
+        }
+        for (LDAPMessage* entry = ldap_first_entry(ld, answer.message); entry != nullptr;
+             entry = ldap_next_entry(ld, entry)) {
+            TLdapChild child;
+            TDottedName name;
+            if (ReadLdapEntry(ld, entry, name, child)) {
+                Add(std::move(child));
+            }
+        }
+        cutShort = result != LDAP_SUCCESS;
+        if (cutShort) {
+            limitCode = connection.Failed(result);
+            return 0;
+        }
+        TControls returned;
+        int error = LDAP_SUCCESS;
+        if (ldap_parse_result(ld, answer.message, &error, nullptr, nullptr, nullptr,
+                              &returned.controls, 0) != LDAP_SUCCESS) {
+            return kErrStoreFailure;
+        }
+        LDAPControl* response =
+            ldap_control_find(LDAP_CONTROL_PAGEDRESULTS, returned.controls, nullptr);
+        cookieBytes.clear();
+        if (response != nullptr) {
+            ber_int_t estimate = 0;
+            berval next{0, nullptr};
+            if (ldap_parse_pageresponse_control(ld, response, &estimate, &next) != LDAP_SUCCESS) {
+                return kErrStoreFailure;
+            }
+            cookieBytes.assign(next.bv_val != nullptr ? next.bv_val : "", next.bv_len);
+            ber_memfree(next.bv_val);
+        }
+        cookie = berval{cookieBytes.size(), cookieBytes.data()};
+    } while (!cookieBytes.empty());
+    return 0;
+}

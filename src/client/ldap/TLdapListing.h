@@ -1,0 +1,57 @@
+#pragma once
+// The children of one container as the server listed them, kept by position so that a walk
+// that removes children while it lists finds every position where it was. The server is
+// asked with one paged one-level search per listing; a listing that a size limit cut short
+// is searched again when its end is reached, and only children not seen before are added.
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "NTypes.h"
+#include "TDottedName.h"
+#include "TLdapConnection.h"
+
+struct TLdapChild {
+    TRdn rdn;
+    std::string baseClass;
+    bool container = false;
+    bool removed = false;
+};
+
+// One entry of a search answer: its full name and what a listing shows of it. False for an
+// entry whose DN cannot be named.
+bool ReadLdapEntry(LDAP* ld, LDAPMessage* entry, TDottedName& name, TLdapChild& child);
+
+// The attributes a listing asks for, as libldap takes them.
+char** ListingAttributes();
+
+// An RDN as lookups compare it: type and value in lower case.
+std::string RdnKey(const TRdn& rdn);
+
+class TLdapListing {
+public:
+    // Searches the server and adds the children not listed before. `limitCode` gets
+    // kErrSizeLimit when the server stopped early, else 0.
+    TNWCode Fetch(TLdapConnection& connection, const std::string& dn, TNWCode& limitCode);
+
+    std::vector<TLdapChild>& Children() { return children; }
+    bool CutShort() const { return cutShort; }
+
+    // The one child that `rdn` (type optional) names: nullptr for none, and `several` set when
+    // more than one fits.
+    TLdapChild* Match(const TRdn& rdn, bool& several);
+    // Whether a sibling listed here has the same value under another type.
+    bool SharesValue(const TLdapChild& child) const;
+
+    uint64_t lastUse = 0;
+
+private:
+    void Add(TLdapChild child);
+
+    std::vector<TLdapChild> children;
+    std::unordered_map<std::string, size_t> byRdn;
+    std::unordered_multimap<std::string, size_t> byValue;
+    bool cutShort = false;
+};

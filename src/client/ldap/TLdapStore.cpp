@@ -1,0 +1,419 @@
+#include "TLdapStore.h"
+
+#include <iostream>
+
+#include "DirectoryClasses.h"
+#include "LdapDn.h"
+
+namespace {
+
+constexpr size_t kMostListings = 64;
+
+std::string DnKey(const TDottedName& name) {
+    return LowerAscii(DottedNameToDn(name));
+}
+
+bool Fits(const TRdn& given, const TRdn& actual) {
+    return (given.type.empty() || LowerAscii(given.type) == LowerAscii(actual.type)) &&
+           LowerAscii(given.value) == LowerAscii(actual.value);
+}
+
+struct TMessage {
+    LDAPMessage* message = nullptr;
+    ~TMessage() { ldap_msgfree(message); }
+};
+
+}  // namespace
+
+TLdapStore::TLdapStore(TLdapConfig config, TDottedName defaultContext)
+    : connection(std::move(config)), defaultContext(std::move(defaultContext)) {}
+
+TNWCode TLdapStore::Open() {
+    TNWCode code = 0;
+    std::string reason;
+    LDAP* ld = connection.Handle(code, reason);
+    if (ld != nullptr) {
+        code = ReadUser(ld, reason);
+    }
+    if (code == 0) {
+        code = ReadSuffixes(ld, reason);
+    }
+    if (code != 0) {
+        std::cerr << reason << std::endl;
+    }
+    return code;
+}
+
+TNWCode TLdapStore::ReadUser(LDAP* ld, std::string& reason) {
+    berval* identity = nullptr;
+    int result = ldap_whoami_s(ld, &identity, nullptr, nullptr);
+    if (result != LDAP_SUCCESS) {
+        TNWCode code = connection.Failed(result);
+        reason = connection.Config().uri + ": the server does not say who the user is (" +
+                 ldap_err2string(result) + ")";
+        return code;
+    }
+    std::string text = identity != nullptr ? std::string(identity->bv_val, identity->bv_len) : "";
+    ber_bvfree(identity);
+    hasUser = !text.empty();
+    user.clear();
+    std::string problem;
+    if (text.rfind("dn:", 0) == 0) {
+        user = DnToDottedName(text.substr(3), problem);
+    }
+    if (hasUser && (user.empty() || !problem.empty())) {
+        user = TDottedName{TRdn{"", text}};
+    }
+    return 0;
+}
+
+TNWCode TLdapStore::ReadSuffixes(LDAP* ld, std::string& reason) {
+    std::vector<std::string> dns;
+    const std::string& uri = connection.Config().uri;
+    if (!connection.Config().base.empty()) {
+        dns.push_back(connection.Config().base);
+    } else {
+        char contexts[] = "namingContexts";
+        char* attributes[] = {contexts, nullptr};
+        char filter[] = "(objectClass=*)";
+        timeval timeout = TLdapConnection::OperationTimeout();
+        TMessage answer;
+        int result = ldap_search_ext_s(ld, "", LDAP_SCOPE_BASE, filter, attributes, 0, nullptr,
+                                       nullptr, &timeout, 1, &answer.message);
+        if (result != LDAP_SUCCESS) {
+            TNWCode code = connection.Failed(result);
+            reason = uri + ": the server's naming contexts cannot be read (" +
+                     ldap_err2string(result) + ")";
+            return code;
+        }
+        LDAPMessage* entry = ldap_first_entry(ld, answer.message);
+        berval** values = entry != nullptr ? ldap_get_values_len(ld, entry, contexts) : nullptr;
+        for (int i = 0; values != nullptr && values[i] != nullptr; ++i) {
+            dns.emplace_back(values[i]->bv_val, values[i]->bv_len);
+        }
+        ldap_value_free_len(values);
+    }
+    suffixes.clear();
+    for (const std::string& dn : dns) {
+        std::string problem;
+        TDottedName name = DnToDottedName(dn, problem);
+        TResolved entry;
+        TNWCode code = problem.empty() && !name.empty() ? ReadEntry(name, entry) : kErrBadName;
+        if (code == 0) {
+            suffixes.push_back(TSuffix{entry.name, entry.baseClass});
+        } else if (!connection.Config().base.empty()) {
+            reason = uri + ": the base \"" + dn + "\" is not an entry the server shows";
+            return code;
+        }
+    }
+    return 0;
+}
+
+std::vector<TLdapChild> TLdapStore::VirtualChildren(const TDottedName& node) const {
+    std::vector<TLdapChild> children;
+    for (const TSuffix& suffix : suffixes) {
+        size_t depth = node.size();
+        if (suffix.name.size() <= depth) {
+            continue;
+        }
+        bool below = true;
+        for (size_t i = 0; i < depth && below; ++i) {
+            below = RdnKey(suffix.name[suffix.name.size() - depth + i]) == RdnKey(node[i]);
+        }
+        const TRdn& rdn = suffix.name[suffix.name.size() - depth - 1];
+        bool known = false;
+        for (const TLdapChild& child : children) {
+            known = known || RdnKey(child.rdn) == RdnKey(rdn);
+        }
+        if (below && !known) {
+            bool whole = suffix.name.size() == depth + 1;
+            children.push_back(
+                TLdapChild{rdn, whole ? suffix.baseClass : ImplicitClass(rdn.type), true, false});
+        }
+    }
+    return children;
+}
+
+TLdapListing* TLdapStore::Cached(const std::string& key) {
+    auto found = listings.find(key);
+    if (found == listings.end()) {
+        return nullptr;
+    }
+    found->second->lastUse = ++uses;
+    return found->second.get();
+}
+
+TLdapListing& TLdapStore::NewListing(const std::string& key) {
+    if (listings.size() >= kMostListings && listings.count(key) == 0) {
+        auto oldest = listings.begin();
+        for (auto it = listings.begin(); it != listings.end(); ++it) {
+            oldest = it->second->lastUse < oldest->second->lastUse ? it : oldest;
+        }
+        listings.erase(oldest);
+    }
+    auto& listing = listings[key];
+    listing = std::make_unique<TLdapListing>();
+    listing->lastUse = ++uses;
+    return *listing;
+}
+
+bool TLdapStore::EverContainer(const TDottedName& name) const {
+    return containers.count(DnKey(name)) != 0;
+}
+
+TNWCode TLdapStore::Fetch(TLdapListing& listing, const TDottedName& name, TNWCode& limitCode) {
+    if (TNWCode code = listing.Fetch(connection, DottedNameToDn(name), limitCode)) {
+        return code;
+    }
+    TDottedName childName = name;
+    childName.insert(childName.begin(), TRdn{});
+    for (TLdapChild& child : listing.Children()) {
+        childName.front() = child.rdn;
+        if (child.container) {
+            containers.insert(DnKey(childName));
+        } else if (!child.removed && EverContainer(childName)) {
+            child.container = true;
+        }
+    }
+    return 0;
+}
+
+TNWCode TLdapStore::ReadEntry(const TDottedName& name, TResolved& resolved) {
+    TNWCode code = 0;
+    std::string reason;
+    LDAP* ld = connection.Handle(code, reason);
+    if (ld == nullptr) {
+        return code;
+    }
+    char filter[] = "(objectClass=*)";
+    timeval timeout = TLdapConnection::OperationTimeout();
+    TMessage answer;
+    int result =
+        ldap_search_ext_s(ld, DottedNameToDn(name).c_str(), LDAP_SCOPE_BASE, filter,
+                          ListingAttributes(), 0, nullptr, nullptr, &timeout, 1, &answer.message);
+    if (result != LDAP_SUCCESS) {
+        return connection.Failed(result);
+    }
+    LDAPMessage* entry = ldap_first_entry(ld, answer.message);
+    TLdapChild child;
+    if (entry == nullptr || !ReadLdapEntry(ld, entry, resolved.name, child)) {
+        return kErrNoSuchEntry;
+    }
+    resolved.real = true;
+    resolved.baseClass = child.baseClass;
+    resolved.container = child.container || EverContainer(resolved.name);
+    if (child.container) {
+        containers.insert(DnKey(resolved.name));
+    }
+    return 0;
+}
+
+TNWCode TLdapStore::Resolve(const TDottedName& name, TResolved& resolved) {
+    resolved = TResolved{};
+    connection.ClearDiagnostic();
+    // After the server went away, no listing is trusted: a walk that goes on asks the server
+    // for its next batch, and ends there while the server is still gone.
+    if (connection.Losses() != losses) {
+        losses = connection.Losses();
+        listings.clear();
+    }
+    size_t count = name.size();
+    for (size_t known = 0; known < count; ++known) {
+        if (resolved.real) {
+            return ResolveBelow(name, known, resolved);
+        }
+        const TRdn& given = name[count - 1 - known];
+        const TLdapChild* match = nullptr;
+        std::vector<TLdapChild> children = VirtualChildren(resolved.name);
+        for (const TLdapChild& child : children) {
+            if (Fits(given, child.rdn)) {
+                if (match != nullptr) {
+                    return kErrNoSuchEntry;
+                }
+                match = &child;
+            }
+        }
+        if (match == nullptr) {
+            return kErrNoSuchEntry;
+        }
+        resolved.name.insert(resolved.name.begin(), match->rdn);
+        for (const TSuffix& suffix : suffixes) {
+            resolved.real = resolved.real || DnKey(suffix.name) == DnKey(resolved.name);
+        }
+    }
+    return 0;
+}
+
+// Below a suffix: each component is looked up in its parent's listing, listed when a
+// component without a type is not in it; a component with a type that no listing holds is
+// read from the server with the rest at the end.
+TNWCode TLdapStore::ResolveBelow(const TDottedName& name, size_t known, TResolved& resolved) {
+    TDottedName at = resolved.name;
+    bool container = true;
+    bool unread = false;
+    for (size_t i = known; i < name.size(); ++i) {
+        const TRdn& given = name[name.size() - 1 - i];
+        std::string key = DnKey(at);
+        TLdapListing* listing = Cached(key);
+        bool several = false;
+        TLdapChild* child = listing != nullptr ? listing->Match(given, several) : nullptr;
+        if (child == nullptr && !several && given.type.empty()) {
+            if (unread) {
+                // The parent's name as the server writes it, before its children are named.
+                TResolved parent;
+                if (TNWCode code = ReadEntry(at, parent)) {
+                    return code;
+                }
+                at = std::move(parent.name);
+                key = DnKey(at);
+                unread = false;
+            }
+            if (listing == nullptr) {
+                listing = &NewListing(key);
+            }
+            TNWCode limitCode = 0;
+            if (TNWCode code = Fetch(*listing, at, limitCode)) {
+                return code;
+            }
+            child = listing->Match(given, several);
+            if (child == nullptr && !several && limitCode != 0) {
+                return limitCode;
+            }
+        }
+        if (several || (child == nullptr && given.type.empty())) {
+            return kErrNoSuchEntry;
+        }
+        if (child != nullptr) {
+            at.insert(at.begin(), child->rdn);
+            container = child->container;
+            unread = false;
+        } else {
+            at.insert(at.begin(), given);
+            unread = true;
+        }
+    }
+    if (unread) {
+        return ReadEntry(at, resolved);
+    }
+    resolved.name = std::move(at);
+    resolved.real = true;
+    resolved.container = container || EverContainer(resolved.name);
+    return 0;
+}
+
+TNWCode TLdapStore::Find(const TDottedName& name, TDottedName& canonical, bool& container) {
+    TResolved resolved;
+    if (TNWCode code = Resolve(name, resolved)) {
+        return code;
+    }
+    canonical = std::move(resolved.name);
+    container = resolved.container;
+    return 0;
+}
+
+TNWCode TLdapStore::ListChildren(const TDottedName& container, TIterationHandle position,
+                                 const TAcceptObject& accept, TIterationHandle& next) {
+    next = kNoIteration;
+    TResolved resolved;
+    if (TNWCode code = Resolve(container, resolved)) {
+        return code;
+    }
+    if (!resolved.container || position < 0) {
+        return 0;
+    }
+    auto hand = [&](const TLdapChild& child, bool sharesValue) {
+        return accept(TStoreObject{child.rdn.type, child.rdn.value, child.baseClass,
+                                   child.container, sharesValue});
+    };
+    if (!resolved.real) {
+        std::vector<TLdapChild> children = VirtualChildren(resolved.name);
+        for (size_t i = static_cast<size_t>(position); i < children.size(); ++i) {
+            if (!hand(children[i], false)) {
+                next = static_cast<TIterationHandle>(i);
+                return 0;
+            }
+        }
+        return 0;
+    }
+    std::string key = DnKey(resolved.name);
+    TLdapListing* listing = position == 0 ? nullptr : Cached(key);
+    TNWCode limitCode = 0;
+    if (listing == nullptr) {
+        listing = &NewListing(key);
+        if (TNWCode code = Fetch(*listing, resolved.name, limitCode)) {
+            return code;
+        }
+    }
+    size_t handed = 0;
+    for (size_t i = static_cast<size_t>(position);; ++i) {
+        if (i >= listing->Children().size()) {
+            if (!listing->CutShort()) {
+                return 0;
+            }
+            // The server stopped early: what follows is what a new search finds that this
+            // listing has not seen (a deletion has removed what it saw).
+            size_t before = listing->Children().size();
+            TNWCode code = Fetch(*listing, resolved.name, limitCode);
+            if (code == 0 && listing->Children().size() == before) {
+                code = limitCode;
+            }
+            if (code != 0) {
+                next = handed > 0 ? static_cast<TIterationHandle>(i) : kNoIteration;
+                return handed > 0 ? 0 : code;
+            }
+        }
+        const TLdapChild& child = listing->Children()[i];
+        if (child.removed) {
+            continue;
+        }
+        if (!hand(child, listing->SharesValue(child))) {
+            next = static_cast<TIterationHandle>(i);
+            return 0;
+        }
+        ++handed;
+    }
+}
+
+TNWCode TLdapStore::Remove(const TDottedName& name) {
+    TResolved resolved;
+    if (TNWCode code = Resolve(name, resolved)) {
+        return code;
+    }
+    if (!resolved.real) {
+        return kErrNoAccess;
+    }
+    TNWCode code = 0;
+    std::string reason;
+    LDAP* ld = connection.Handle(code, reason);
+    if (ld == nullptr) {
+        return code;
+    }
+    int result = ldap_delete_ext_s(ld, DottedNameToDn(resolved.name).c_str(), nullptr, nullptr);
+    if (result != LDAP_SUCCESS) {
+        return connection.Failed(result);
+    }
+    TDottedName parent(resolved.name.begin() + 1, resolved.name.end());
+    if (TLdapListing* listing = Cached(DnKey(parent))) {
+        bool several = false;
+        if (TLdapChild* child = listing->Match(resolved.name.front(), several)) {
+            child->removed = true;
+        }
+    }
+    std::string key = DnKey(resolved.name);
+    listings.erase(key);
+    containers.erase(key);
+    return 0;
+}
+
+TNWCode TLdapStore::CurrentUser(TDottedName& name) {
+    if (!hasUser) {
+        return kErrNoSuchEntry;
+    }
+    name = user;
+    return 0;
+}
+
+TNWCode TLdapStore::DefaultNameContext(TDottedName& context) {
+    bool container = false;
+    return Find(defaultContext, context, container);
+}

@@ -1,0 +1,70 @@
+#pragma once
+// A tree on a directory server. The part of the server the tree shows is its base, or every
+// naming context of the server; entries above them are shown as containers that can be
+// browsed through, not removed. Listings are kept per container (TLdapListing), so names the
+// walk hands back are found without asking the server again.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "TDirectoryStore.h"
+#include "TLdapConfig.h"
+#include "TLdapConnection.h"
+#include "TLdapListing.h"
+
+class TLdapStore : public TDirectoryStore {
+public:
+    TLdapStore(TLdapConfig config, TDottedName defaultContext);
+
+    // Connects, binds, asks who the user is and what the tree shows; a failure's reason goes
+    // to standard error, one line.
+    TNWCode Open();
+
+    TNWCode Find(const TDottedName& name, TDottedName& canonical, bool& container) override;
+    TNWCode ListChildren(const TDottedName& container, TIterationHandle position,
+                         const TAcceptObject& accept, TIterationHandle& next) override;
+    TNWCode Remove(const TDottedName& name) override;
+    TNWCode CurrentUser(TDottedName& name) override;
+    TNWCode DefaultNameContext(TDottedName& context) override;
+
+    std::string ServerMessage() const override { return connection.Diagnostic(); }
+
+private:
+    struct TSuffix {
+        TDottedName name;
+        std::string baseClass;
+    };
+    // Where a name leads: above the suffixes (`real` false) or to an entry of the server.
+    struct TResolved {
+        TDottedName name;
+        bool real = false;
+        bool container = true;
+        std::string baseClass;
+    };
+
+    TNWCode Resolve(const TDottedName& name, TResolved& resolved);
+    TNWCode ResolveBelow(const TDottedName& name, size_t known, TResolved& resolved);
+    TNWCode ReadEntry(const TDottedName& name, TResolved& resolved);
+    TNWCode ReadSuffixes(LDAP* ld, std::string& reason);
+    TNWCode ReadUser(LDAP* ld, std::string& reason);
+    std::vector<TLdapChild> VirtualChildren(const TDottedName& node) const;
+    TLdapListing* Cached(const std::string& key);
+    TLdapListing& NewListing(const std::string& key);
+    bool EverContainer(const TDottedName& name) const;
+    // Lists `name` into `listing`, keeping each container flag once it was set.
+    TNWCode Fetch(TLdapListing& listing, const TDottedName& name, TNWCode& limitCode);
+
+    TLdapConnection connection;
+    TDottedName defaultContext;
+    std::vector<TSuffix> suffixes;
+    TDottedName user;
+    bool hasUser = false;
+    std::unordered_map<std::string, std::unique_ptr<TLdapListing>> listings;  // by lower DN
+    std::unordered_set<std::string> containers;  // lower DNs of entries seen holding others
+    uint64_t uses = 0;
+    uint64_t losses = 0;  // of the connection, when the listings were last known good
+};

@@ -1,0 +1,225 @@
+// treefell-cli on trees held by private slapd servers: deletions checked with ldapsearch,
+// refusals that keep a tree from starting, and a server that goes away mid-deletion.
+
+#include <gtest/gtest.h>
+#include <ldap.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <future>
+#include <thread>
+
+#include "CliTestSupport.h"
+#include "LdapTestSupport.h"
+
+using Strings = std::vector<std::string>;
+
+namespace {
+
+long CountStarting(const Strings& lines, const std::string& start) {
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const std::string& line) { return line.rfind(start, 0) == 0; });
+}
+
+bool Has(const Strings& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// Whether `dn` is on the server, asked in this process: a tool started beside the running
+// treefell-cli would share its pipes and wait for it.
+bool Exists(const std::string& uri, const std::string& dn) {
+    LDAP* ld = nullptr;
+    if (ldap_initialize(&ld, uri.c_str()) != LDAP_SUCCESS) {
+        return false;
+    }
+    int version = LDAP_VERSION3;
+    ldap_set_option(ld, LDAP_OPT_PROTOCOL_VERSION, &version);
+    char filter[] = "(objectClass=*)";
+    LDAPMessage* answer = nullptr;
+    int result = ldap_search_ext_s(ld, dn.c_str(), LDAP_SCOPE_BASE, filter, nullptr, 0, nullptr,
+                                   nullptr, nullptr, 1, &answer);
+    ldap_msgfree(answer);
+    ldap_unbind_ext_s(ld, nullptr, nullptr);
+    return result == LDAP_SUCCESS;
+}
+
+// A log line for `start` whose error text holds `text`.
+bool HasError(const Strings& lines, const std::string& start, const std::string& text) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.rfind(start + " (", 0) == 0 && line.find(text) != std::string::npos;
+    });
+}
+
+// An OU with twelve users and, above the third level, two OUs built the same way.
+std::string Level(const std::string& dn, const std::string& ou, int depth) {
+    std::string text = OuEntry(dn, ou) + Users(dn, 12);
+    for (int i = 0; depth < 3 && i < 2; ++i) {
+        std::string child = ou + "-" + std::to_string(i);
+        text += Level("ou=" + child + "," + dn, child, depth + 1);
+    }
+    return text;
+}
+
+}  // namespace
+
+TEST(LdapCli, DeletesADeepSubtreeOfManyPagesAndNothingBeside) {
+    TSlapdServer server("o=Lab",
+                        LabLdif(Level("ou=Top,o=Lab", "Top", 1) + OuEntry("ou=Keep,o=Lab", "Keep") +
+                                Users("ou=Keep,o=Lab", 3)));
+    ASSERT_TRUE(server.Started());
+    TWorkstationFixture workstation;
+    WriteLdapWorkstation(workstation, server.Uri(), server.RootDn(), "secret",
+                         R"(, "pageSize": 10)");
+
+    TProcessResult result = RunCli({"delete", "--yes", ".Top.Lab"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    Strings lines = Lines(result.out);
+    // 12 + 24 + 48 users and six OUs below Top, each logged once.
+    EXPECT_EQ(CountStarting(lines, "Deleted inetOrgPerson: "), 84);
+    EXPECT_EQ(CountStarting(lines, "Deleted organizationalUnit: "), 6);
+    EXPECT_TRUE(Has(lines, "Deleted inetOrgPerson: u11.Top-1-0.Top-1.Top.Lab"));
+    EXPECT_TRUE(server.Dns("ou=Top,o=Lab", "sub").empty());
+    EXPECT_EQ(server.Dns("ou=Keep,o=Lab", "sub").size(), 4u);
+}
+
+TEST(LdapCli, ARemovalTheServerRefusesIsLoggedUpTheChainAndLeavesThemInPlace) {
+    TSlapdServer server("o=Lab",
+                        LabLdif(OuEntry("ou=A,o=Lab", "A") + UserEntry("cn=x,ou=A,o=Lab", "x") +
+                                OuEntry("ou=B,ou=A,o=Lab", "B") +
+                                UserEntry("cn=guarded,ou=B,ou=A,o=Lab", "guarded") +
+                                UserEntry("cn=y,ou=B,ou=A,o=Lab", "y")));
+    ASSERT_TRUE(server.Started());
+    TWorkstationFixture workstation;
+    WriteLdapWorkstation(workstation, server.Uri(), "cn=user,o=Lab", "usersecret");
+
+    TProcessResult result = RunCli({"delete", "--yes", ".A.Lab"});
+    EXPECT_EQ(result.status, 1);
+    Strings lines = Lines(result.out);
+    EXPECT_TRUE(Has(lines, "Deleted inetOrgPerson: x.A.Lab")) << result.out;
+    EXPECT_TRUE(Has(lines, "Deleted inetOrgPerson: y.B.A.Lab")) << result.out;
+    EXPECT_TRUE(HasError(lines, "Error deleting inetOrgPerson: guarded", "No access"))
+        << result.out;
+    EXPECT_TRUE(HasError(lines, "Error deleting organizationalUnit: B", "container is not empty"))
+        << result.out;
+    EXPECT_TRUE(HasError(lines, "Error deleting .A.Lab", "container is not empty")) << result.out;
+    // The server's own words go to standard error, beside the log.
+    EXPECT_NE(result.err.find("the server said about .A.Lab: "), std::string::npos) << result.err;
+    EXPECT_EQ(server.Dns("ou=A,o=Lab", "sub"),
+              (Strings{"ou=A,o=Lab", "ou=B,ou=A,o=Lab", "cn=guarded,ou=B,ou=A,o=Lab"}));
+}
+
+TEST(LdapCli, AUserUnderTheServersSizeLimitDeletesAContainerOfMoreThanItLists) {
+    TSlapdServer server("o=Lab",
+                        LabLdif(OuEntry("ou=Big,o=Lab", "Big") + Users("ou=Big,o=Lab", 1200)));
+    ASSERT_TRUE(server.Started());
+    TWorkstationFixture workstation;
+    WriteLdapWorkstation(workstation, server.Uri(), "cn=user,o=Lab", "usersecret");
+
+    TProcessResult result = RunCli({"delete", "--yes", ".Big.Lab"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(CountStarting(Lines(result.out), "Deleted inetOrgPerson: "), 1200);
+    EXPECT_TRUE(server.Dns("ou=Big,o=Lab", "sub").empty());
+}
+
+TEST(LdapCli, AValueThatLooksLikeAFilterNamesOnlyItself) {
+    TSlapdServer server(
+        "o=Lab",
+        LabLdif(OuEntry("ou=*)(objectClass\\=*,o=Lab", "*)(objectClass=*") +
+                UserEntry("cn=a,ou=*)(objectClass\\=*,o=Lab", "a") +
+                OuEntry("ou=Other,o=Lab", "Other") + UserEntry("cn=b,ou=Other,o=Lab", "b")));
+    ASSERT_TRUE(server.Started());
+    TWorkstationFixture workstation;
+    WriteLdapWorkstation(workstation, server.Uri(), server.RootDn(), "secret");
+
+    EXPECT_EQ(ListedObjects(".*)(objectClass\\=*.Lab"), Strings{"inetOrgPerson: a"});
+    TProcessResult result = RunCli({"delete", "--yes", ".*)(objectClass\\=*.Lab"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(Lines(result.out), (Strings{"Deleted inetOrgPerson: a.*)(objectClass\\=*.Lab",
+                                          "Deleted .*)(objectClass\\=*.Lab"}));
+    EXPECT_EQ(server.Dns("o=Lab", "one"), (Strings{"cn=user,o=Lab", "ou=Other,o=Lab"}));
+    EXPECT_EQ(server.Dns("ou=Other,o=Lab", "one"), Strings{"cn=b,ou=Other,o=Lab"});
+}
+
+TEST(LdapCli, TheTreeDoesNotStartOnAnUnsafeOrRefusedConnection) {
+    std::string certs = TestCertificates();
+    struct TCase {
+        const char* what;
+        const char* password;
+        int mode;
+        std::string extra;
+        const char* reason;
+    };
+    const TCase cases[] = {
+        {"a password file others may read", "secret", 0644, "", "open to group or others"},
+        {"a wrong password", "not-the-secret", 0600, "", "Invalid credentials"},
+        {"a server certificate the CA does not sign", "secret", 0600,
+         R"(, "startTLS": true, "caFile": ")" + certs + R"(/other-ca.pem")", "StartTLS failed"},
+    };
+    for (const TCase& c : cases) {
+        TWorkstationFixture workstation;
+        WriteLdapWorkstation(workstation, SharedServerUri(), "cn=Admin,o=Lab", c.password, c.extra);
+        chmod((workstation.Folder() + "/lab.pw").c_str(), static_cast<mode_t>(c.mode));
+        // Settings libldap would take from the folder it runs in, the home folder or the
+        // environment: none of them may turn the certificate check off.
+        workstation.AddFile("ldaprc", "TLS_REQCERT never\nTLS_CACERT " + certs + "/ca.pem\n");
+        workstation.AddFile(".ldaprc", "TLS_REQCERT never\n");
+        TProcessResult result = RunProgram(
+            "/bin/sh", {"-c", "cd \"$0\" && HOME=\"$0\" LDAPTLS_REQCERT=never exec \"$1\" trees",
+                        workstation.Folder(), TREEFELL_CLI});
+        EXPECT_EQ(result.status, 2) << c.what;
+        EXPECT_EQ(result.out, "") << c.what;
+        EXPECT_NE(result.err.find(c.reason), std::string::npos) << c.what << ": " << result.err;
+        EXPECT_EQ(result.err.find(c.password), std::string::npos) << c.what << ": " << result.err;
+    }
+}
+
+TEST(LdapCli, StartTlsWithTheRightAuthorityConnects) {
+    TWorkstationFixture workstation;
+    WriteLdapWorkstation(workstation, SharedServerUri(), "cn=Admin,o=Lab", "secret",
+                         R"(, "startTLS": true, "caFile": ")" + TestCertificates() + R"(/ca.pem")");
+    EXPECT_EQ(ListedObjects(".Sales.Lab"), Strings{"inetOrgPerson: jsmith"});
+    // Anonymous: the user is the server's answer, whatever the connection names.
+    WriteLdapWorkstation(workstation, SharedServerUri(), "", "");
+    EXPECT_EQ(ListedObjects(".Lab"), (Strings{"inetOrgPerson: user", "organizationalUnit: Sales"}));
+}
+
+TEST(LdapCli, TheWorkstationFilesFaultsApplyToAServerTree) {
+    TWorkstationFixture workstation;
+    // The fault table closes the "ldap" entry and stands beside it in the tree's entry.
+    WriteLdapWorkstation(workstation, SharedServerUri(), "cn=Admin,o=Lab", "secret",
+                         R"(}, "faults": {"list": {"Sales.Lab": -302})");
+    EXPECT_EQ(ListedObjects(".Sales.Lab"), Strings{});
+    EXPECT_EQ(ListedObjects(".Lab"), (Strings{"inetOrgPerson: user", "organizationalUnit: Sales"}));
+}
+
+TEST(LdapCli, AfterTheServerWentAwayMidDeletionTheNextRunFinishes) {
+    TSlapdServer server("o=Lab",
+                        LabLdif(OuEntry("ou=Big,o=Lab", "Big") + Users("ou=Big,o=Lab", 1500)));
+    ASSERT_TRUE(server.Started());
+    TWorkstationFixture workstation;
+    WriteLdapWorkstation(workstation, server.Uri(), server.RootDn(), "secret");
+
+    auto run = std::async(std::launch::async, [] {
+        return RunCli({"delete", "--yes", ".Big.Lab"});
+    });
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // Users go in listing order: once u50 is gone, most of the deletion is still to come.
+    while (Exists(server.Uri(), "cn=u50,ou=Big,o=Lab") &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    server.Kill();
+    TProcessResult first = run.get();
+    EXPECT_EQ(first.status, 1) << first.err;
+    EXPECT_GT(CountStarting(Lines(first.out), "Deleted inetOrgPerson: "), 0);
+    EXPECT_TRUE(HasError(Lines(first.out), "Error deleting .Big.Lab", "cannot be reached"));
+    // The walk ends at the next batch it cannot read: not one error per object left.
+    EXPECT_LT(CountStarting(Lines(first.out), "Error deleting inetOrgPerson: "), 300);
+
+    server.Restart();
+    TProcessResult second = RunCli({"delete", "--yes", ".Big.Lab"});
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_TRUE(server.Dns("ou=Big,o=Lab", "sub").empty());
+}

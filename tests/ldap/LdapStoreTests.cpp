@@ -1,0 +1,106 @@
+// What only the LDAP store does: a listing a size limit cut short, a base below the naming
+// context, and a user the server names by something other than a plain DN.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "LdapTestSupport.h"
+#include "TLdapStore.h"
+
+namespace {
+
+std::vector<std::string> Values(TDirectoryStore& store, const TDottedName& container,
+                                TNWCode& code) {
+    std::vector<std::string> values;
+    TIterationHandle next = kNoIteration;
+    code = store.ListChildren(
+        container, 0,
+        [&](const TStoreObject& object) {
+            values.emplace_back(object.value);
+            return true;
+        },
+        next);
+    return values;
+}
+
+TDottedName Name(const std::string& text) {
+    TDottedName name;
+    ParseDottedName(text, name);
+    return name;
+}
+
+TLdapConfig BoundAs(const std::string& uri, const std::string& bindDN, const std::string& file) {
+    TLdapConfig config;
+    config.uri = uri;
+    config.bindDN = bindDN;
+    config.passwordFile = file;
+    return config;
+}
+
+}  // namespace
+
+TEST(LdapStore, AListingTheServersSizeLimitCutShortEndsWithItsCode) {
+    TSlapdServer server("o=Lab",
+                        LabLdif(OuEntry("ou=Big,o=Lab", "Big") + Users("ou=Big,o=Lab", 600)));
+    ASSERT_TRUE(server.Started());
+    TWorkstationFixture folder;
+    folder.AddFile("user.pw", "usersecret\n");
+    chmod((folder.Folder() + "/user.pw").c_str(), 0600);
+    TLdapStore store(BoundAs(server.Uri(), "cn=user,o=Lab", folder.Folder() + "/user.pw"), {});
+    ASSERT_EQ(store.Open(), 0);
+
+    TNWCode code = 0;
+    // slapd hands a user who is not the root DN 500 entries of a search at most.
+    auto first = Values(store, Name("OU=Big.O=Lab"), code);
+    EXPECT_EQ(first.size(), 500u);
+    EXPECT_EQ(code, 0);
+    TIterationHandle next = kNoIteration;
+    EXPECT_EQ(store.ListChildren(
+                  Name("OU=Big.O=Lab"), 500, [](const TStoreObject&) { return true; }, next),
+              kErrSizeLimit);
+    TDottedName user;
+    ASSERT_EQ(store.CurrentUser(user), 0);
+    EXPECT_EQ(FormatDottedName(user, true), "user.Lab");
+}
+
+TEST(LdapStore, ABaseShowsItsAncestorsAsContainersThatCannotBeRemoved) {
+    TLdapConfig config;
+    config.uri = SharedServerUri();
+    config.base = "ou=Sales,o=Lab";
+    TLdapStore store(config, Name("Sales.Lab"));
+    ASSERT_EQ(store.Open(), 0);
+
+    TNWCode code = 0;
+    EXPECT_EQ(Values(store, {}, code), std::vector<std::string>{"Lab"});
+    EXPECT_EQ(Values(store, Name("Lab"), code), std::vector<std::string>{"Sales"});
+    EXPECT_EQ(Values(store, Name("Sales.Lab"), code), std::vector<std::string>{"jsmith"});
+    TDottedName canonical;
+    bool container = false;
+    ASSERT_EQ(store.Find(Name("lab"), canonical, container), 0);
+    EXPECT_EQ(FormatDottedName(canonical, false), "O=Lab");
+    EXPECT_TRUE(container);
+    EXPECT_EQ(store.Remove(Name("Lab")), kErrNoAccess);
+    EXPECT_EQ(store.Find(Name("user.Lab"), canonical, container), kErrNoSuchEntry);
+    ASSERT_EQ(store.DefaultNameContext(canonical), 0);
+    EXPECT_EQ(FormatDottedName(canonical, false), "OU=Sales.O=Lab");
+    // Anonymous: no user to show.
+    EXPECT_EQ(store.CurrentUser(canonical), kErrNoSuchEntry);
+}
+
+TEST(LdapStore, ASaslExternalUserIsShownAsTheServerNamesIt) {
+    std::ifstream in(LDAP_TEST_ROOT "/shared/ldapi-uri");
+    TLdapConfig config;
+    std::getline(in, config.uri);
+    config.saslExternal = true;
+    TLdapStore store(config, {});
+    ASSERT_EQ(store.Open(), 0);
+    TDottedName user;
+    ASSERT_EQ(store.CurrentUser(user), 0);
+    // A multi-valued RDN has no dotted form: the server's own text stands.
+    ASSERT_EQ(user.size(), 1u);
+    EXPECT_EQ(user[0].value.rfind("dn:gidNumber=", 0), 0u) << user[0].value;
+    TNWCode code = 0;
+    EXPECT_EQ(Values(store, Name("Sales.Lab"), code), std::vector<std::string>{"jsmith"});
+}
