@@ -11,7 +11,9 @@
 
 namespace {
 
-constexpr auto kTimeLimit = std::chrono::seconds(10);
+// Only a guard against a program that hangs: a loaded machine or the sanitizer build may
+// take several seconds for a deletion on a directory server.
+constexpr auto kTimeLimit = std::chrono::seconds(60);
 constexpr int kSmallPipe = 4096;
 
 // Built before fork(): a test may run programs from several threads at once, and a child
