@@ -31,7 +31,7 @@ TNWCode PackBatch(const TContext& context, TTree& tree, const TDottedName& conta
     TDottedName fullName = container;
     fullName.insert(fullName.begin(), TRdn{});
     auto accept = [&](const TStoreObject& object) {
-        TRdn rdn{std::string(object.type), std::string(object.value)};
+        TRdn rdn{std::string(object.type), std::string(object.value), object.more};
         // A typeless name that would fit a sibling too is handed out typed, so it can be used.
         std::string name = FormatRdn(rdn, context.Typeless() && !object.sharesValue);
         if (name.size() > TBatchBytes::kMaxName) {

@@ -2,7 +2,9 @@
 
 #include <ldap.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -98,19 +100,32 @@ TDottedName DnToDottedName(const std::string& dn, std::string& problem) {
     }
     name.reserve(count);
     for (size_t i = 0; i < count && problem.empty(); ++i) {
-        LDAPRDN rdn = parsed[i];
-        if (rdn[0] == nullptr || rdn[1] != nullptr) {
-            problem = "multi-valued RDNs are not supported: " + QuotedDn(dn);
-        } else if ((rdn[0]->la_flags & LDAP_AVA_BINARY) != 0) {
-            problem = "hex-encoded RDN values are not supported: " + QuotedDn(dn);
-        } else if (rdn[0]->la_value.bv_len == 0) {
-            problem = "an RDN value is empty: " + QuotedDn(dn);
-        } else {
-            const berval& type = rdn[0]->la_attr;
-            const berval& value = rdn[0]->la_value;
-            name.push_back(TRdn{UpperAscii(std::string(type.bv_val, type.bv_len)),
-                                std::string(value.bv_val, value.bv_len)});
+        std::vector<TAva> parts;
+        if (parsed[i][0] == nullptr) {
+            problem = "an RDN is empty: " + QuotedDn(dn);
         }
+        for (LDAPAVA** ava = parsed[i]; *ava != nullptr && problem.empty(); ++ava) {
+            const berval& type = (*ava)->la_attr;
+            const berval& value = (*ava)->la_value;
+            if (((*ava)->la_flags & LDAP_AVA_BINARY) != 0) {
+                problem = "hex-encoded RDN values are not supported: " + QuotedDn(dn);
+            } else if (value.bv_len == 0) {
+                problem = "an RDN value is empty: " + QuotedDn(dn);
+            } else {
+                parts.push_back(TAva{UpperAscii(std::string(type.bv_val, type.bv_len)),
+                                     std::string(value.bv_val, value.bv_len)});
+            }
+        }
+        if (!problem.empty()) {
+            break;
+        }
+        // A server keeps the parts in an order of its own: both stores show them by type.
+        std::stable_sort(parts.begin(), parts.end(),
+                         [](const TAva& a, const TAva& b) { return a.type < b.type; });
+        TRdn rdn{std::move(parts[0].type), std::move(parts[0].value)};
+        rdn.more.assign(std::make_move_iterator(parts.begin() + 1),
+                        std::make_move_iterator(parts.end()));
+        name.push_back(std::move(rdn));
     }
     ldap_dnfree(parsed);
     if (!problem.empty()) {
@@ -139,20 +154,33 @@ std::string DottedNameToDn(const TDottedName& name) {
     if (name.empty()) {
         return std::string();
     }
+    size_t parts = 0;
+    for (const TRdn& rdn : name) {
+        parts += 1 + rdn.more.size();
+    }
+    // Every part's AVA, each RDN's list of them ending in a null, and the DN's list of RDNs.
     std::vector<std::string> types;
-    types.reserve(name.size());
-    std::vector<LDAPAVA> avas(name.size());
-    std::vector<LDAPAVA*> rdns(name.size() * 2);
+    types.reserve(parts);
+    std::vector<LDAPAVA> avas(parts);
+    std::vector<LDAPAVA*> rdns(parts + name.size(), nullptr);
     std::vector<LDAPRDN> dn(name.size() + 1, nullptr);
+    size_t ava = 0;
+    size_t slot = 0;
+    auto add = [&](const std::string& type, const std::string& value) {
+        types.push_back(LowerAscii(type));
+        avas[ava].la_attr = berval{types.back().size(), types.back().data()};
+        avas[ava].la_value = berval{value.size(), const_cast<char*>(value.data())};
+        avas[ava].la_flags = LDAP_AVA_STRING;
+        avas[ava].la_private = nullptr;
+        rdns[slot++] = &avas[ava++];
+    };
     for (size_t i = 0; i < name.size(); ++i) {
-        types.push_back(LowerAscii(name[i].type));
-        avas[i].la_attr = berval{types.back().size(), types.back().data()};
-        avas[i].la_value = berval{name[i].value.size(), const_cast<char*>(name[i].value.data())};
-        avas[i].la_flags = LDAP_AVA_STRING;
-        avas[i].la_private = nullptr;
-        rdns[2 * i] = &avas[i];
-        rdns[2 * i + 1] = nullptr;
-        dn[i] = &rdns[2 * i];
+        dn[i] = &rdns[slot];
+        add(name[i].type, name[i].value);
+        for (const TAva& part : name[i].more) {
+            add(part.type, part.value);
+        }
+        ++slot;
     }
     berval text{0, nullptr};
     if (ldap_dn2bv(dn.data(), &text, LDAP_DN_FORMAT_LDAPV3) != LDAP_SUCCESS) {
@@ -170,6 +198,9 @@ std::string DnLine(const TDottedName& name) {
             dn += ',';
         }
         dn += LowerAscii(rdn.type) + "=" + EscapeDnValue(rdn.value);
+        for (const TAva& part : rdn.more) {
+            dn += '+' + LowerAscii(part.type) + "=" + EscapeDnValue(part.value);
+        }
     }
     return IsSafeLdifString(dn) ? "dn: " + dn + "\n" : "dn:: " + Base64(dn) + "\n";
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "NTypes.h"
 #include "TDottedName.h"
@@ -20,6 +21,7 @@ struct TStoreObject {
     // Another child of the same container has this value (with another type), so a name
     // without its type would fit both.
     bool sharesValue;
+    const std::vector<TAva>& more;  // the parts after the first of a multi-valued name
 };
 
 using TAcceptObject = std::function<bool(const TStoreObject&)>;

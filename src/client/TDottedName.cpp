@@ -1,6 +1,8 @@
 #include "TDottedName.h"
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 
 namespace {
 
@@ -25,28 +27,47 @@ std::string UpperAscii(std::string text) {
     return text;
 }
 
-// One component: `typeEnd` is where its first unescaped '=' stood, or npos.
-TNWCode FinishComponent(std::string& text, size_t typeEnd, TDottedName& name) {
-    TRdn rdn;
+// One part of a component: `typeEnd` is where its first unescaped '=' stood, or npos.
+TNWCode FinishPart(std::string& text, size_t& typeEnd, std::vector<TAva>& parts) {
+    TAva part;
     if (typeEnd != std::string::npos && IsTypeName(text.substr(0, typeEnd))) {
-        rdn.type = UpperAscii(text.substr(0, typeEnd));
-        rdn.value = text.substr(typeEnd + 1);
+        part.type = UpperAscii(text.substr(0, typeEnd));
+        part.value = text.substr(typeEnd + 1);
     } else {
-        rdn.value = text;
+        part.value = text;
     }
-    if (rdn.value.empty()) {
+    if (part.value.empty() || (!parts.empty() && parts[0].type.empty() != part.type.empty())) {
         return kErrBadName;
     }
-    name.push_back(std::move(rdn));
+    parts.push_back(std::move(part));
     text.clear();
+    typeEnd = std::string::npos;
     return 0;
+}
+
+void FinishComponent(std::vector<TAva>& parts, TDottedName& name) {
+    TRdn rdn{std::move(parts[0].type), std::move(parts[0].value)};
+    rdn.more.assign(std::make_move_iterator(parts.begin() + 1),
+                    std::make_move_iterator(parts.end()));
+    name.push_back(std::move(rdn));
+    parts.clear();
+}
+
+void AppendValue(const std::string& value, std::string& text) {
+    for (char c : value) {
+        if (c == '.' || c == '\\' || c == '+' || c == '=') {
+            text += '\\';
+        }
+        text += c;
+    }
 }
 
 }  // namespace
 
 TNWCode ParseDottedName(const std::string& text, TDottedName& name) {
     name.clear();
-    std::string component;
+    std::string part;
+    std::vector<TAva> parts;
     size_t typeEnd = std::string::npos;
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
@@ -54,20 +75,26 @@ TNWCode ParseDottedName(const std::string& text, TDottedName& name) {
             if (++i == text.size()) {
                 return kErrBadName;
             }
-            component += text[i];
-        } else if (c == '.') {
-            if (TNWCode code = FinishComponent(component, typeEnd, name)) {
+            part += text[i];
+        } else if (c == '.' || c == '+') {
+            if (TNWCode code = FinishPart(part, typeEnd, parts)) {
                 return code;
             }
-            typeEnd = std::string::npos;
+            if (c == '.') {
+                FinishComponent(parts, name);
+            }
         } else {
             if (c == '=' && typeEnd == std::string::npos) {
-                typeEnd = component.size();
+                typeEnd = part.size();
             }
-            component += c;
+            part += c;
         }
     }
-    return FinishComponent(component, typeEnd, name);
+    if (TNWCode code = FinishPart(part, typeEnd, parts)) {
+        return code;
+    }
+    FinishComponent(parts, name);
+    return 0;
 }
 
 std::string FormatRdn(const TRdn& rdn, bool typeless) {
@@ -75,11 +102,13 @@ std::string FormatRdn(const TRdn& rdn, bool typeless) {
     if (!typeless && !rdn.type.empty()) {
         text = rdn.type + "=";
     }
-    for (char c : rdn.value) {
-        if (c == '.' || c == '\\' || c == '+' || c == '=') {
-            text += '\\';
+    AppendValue(rdn.value, text);
+    for (const TAva& part : rdn.more) {
+        text += '+';
+        if (!typeless && !part.type.empty()) {
+            text += part.type + "=";
         }
-        text += c;
+        AppendValue(part.value, text);
     }
     return text;
 }
@@ -105,4 +134,38 @@ std::string LowerAscii(std::string text) {
         }
     }
     return text;
+}
+
+namespace {
+
+// The parts of a multi-valued component in a fixed order, since a server keeps them in an
+// order of its own.
+std::string SortedParts(const TRdn& rdn, bool typeless) {
+    std::vector<std::string> parts{LowerAscii(FormatRdn(TRdn{rdn.type, rdn.value}, typeless))};
+    for (const TAva& part : rdn.more) {
+        parts.push_back(LowerAscii(FormatRdn(TRdn{part.type, part.value}, typeless)));
+    }
+    std::sort(parts.begin(), parts.end());
+    std::string key;
+    for (const std::string& part : parts) {
+        key += (key.empty() ? "" : "+") + part;
+    }
+    return key;
+}
+
+}  // namespace
+
+std::string RdnValueKey(const TRdn& rdn) {
+    return rdn.more.empty() ? LowerAscii(rdn.value) : SortedParts(rdn, true);
+}
+
+std::string RdnTypedKey(const TRdn& rdn) {
+    return SortedParts(rdn, false);
+}
+
+bool RdnFits(const TRdn& given, const TRdn& actual) {
+    if (given.more.size() != actual.more.size() || RdnValueKey(given) != RdnValueKey(actual)) {
+        return false;
+    }
+    return given.type.empty() || RdnTypedKey(given) == RdnTypedKey(actual);
 }

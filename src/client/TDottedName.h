@@ -1,16 +1,27 @@
 #pragma once
 // Directory names in dotted form, most specific component first: typed
 // ("CN=jsmith.OU=Sales.O=Acme") or typeless ("jsmith.Sales.Acme"). Inside a value a dot,
-// backslash, plus or equals sign is escaped with a backslash.
+// backslash, plus or equals sign is escaped with a backslash. An unescaped plus joins the
+// parts of a multi-valued component ("CN=a+UID=b.OU=X", typeless "a+b.X").
 
 #include <string>
 #include <vector>
 
 #include "NTypes.h"
 
+struct TAva {
+    std::string type;
+    std::string value;
+    bool operator==(const TAva&) const = default;
+};
+
+// The first part of a component, and the parts after it when it has several values. Either
+// every part has a type or none has.
 struct TRdn {
     std::string type;  // upper case; empty when the name left it out (matches any type)
     std::string value;
+    std::vector<TAva> more = {};
+    bool operator==(const TRdn&) const = default;
 };
 
 // Most specific component first; empty stands for "[Root]".
@@ -24,7 +35,8 @@ constexpr const char* kRootName = "[Root]";
 constexpr size_t kLongestFullName = 255;
 
 // Parses components separated by unescaped dots (no leading dot). kErrBadName for an empty
-// component, an empty value or a dangling backslash.
+// component, an empty value, a dangling backslash, or a component whose parts are typed
+// and typeless at once.
 TNWCode ParseDottedName(const std::string& text, TDottedName& name);
 
 std::string FormatRdn(const TRdn& rdn, bool typeless);
@@ -32,3 +44,11 @@ std::string FormatRdn(const TRdn& rdn, bool typeless);
 std::string FormatDottedName(const TDottedName& name, bool typeless);
 
 std::string LowerAscii(std::string text);
+
+// The values of `rdn`, letter case and the order of a multi-valued component's parts ignored:
+// equal for two components that a name without types cannot tell apart.
+std::string RdnValueKey(const TRdn& rdn);
+// The same with the types, which name one component.
+std::string RdnTypedKey(const TRdn& rdn);
+// Whether `given` (without types, or with them) names the component `actual`.
+bool RdnFits(const TRdn& given, const TRdn& actual);

@@ -71,6 +71,24 @@ TEST_F(ClientPersistenceTest, NamesThatNeedEscapesOrBase64SurviveTheJournal) {
     FreeContext();
 }
 
+// Two siblings share the first value of a multi-valued name: the values after it tell them
+// apart, and the one removed stays removed after a new start.
+TEST_F(ClientPersistenceTest, AMultiValuedNameIsMatchedByAllItsValuesAndSurvivesTheJournal) {
+    StartOn(std::string(kLdifAcmeAxBy) +
+            "\ndn: cn=m+sn=a.b\\+c,ou=A,o=Acme\nobjectClass: inetOrgPerson\n\n"
+            "dn: cn=m+sn=other,ou=A,o=Acme\nobjectClass: inetOrgPerson\n");
+    EXPECT_EQ(ListNames(".A.Acme"), (std::vector<std::string>{"x", "B", "m+a\\.b\\+c", "m+other"}));
+    EXPECT_EQ(ClientRemoveObject(context, ".m.A.Acme"), kErrNoSuchEntry);
+    EXPECT_EQ(ClientRemoveObject(context, ".M+A\\.B.A.Acme"), kErrNoSuchEntry);
+    ASSERT_EQ(ClientRemoveObject(context, ".M+A\\.B\\+C.A.Acme"), 0);
+    EXPECT_EQ(workstation.ReadFile("tree.journal.ldif"),
+              "dn: cn=m+sn=a.b\\+c,ou=A,o=Acme\nchangetype: delete\n\n");
+    Restart();
+    EXPECT_EQ(ListNames(".A.Acme"), (std::vector<std::string>{"x", "B", "m+other"}));
+    ASSERT_EQ(ClientRemoveObject(context, ".CN=m+SN=other.A.Acme"), 0);
+    FreeContext();
+}
+
 // A writer stopped in the middle of a record leaves no final line break. A start only
 // reads past it; the next removal, alone on the file, cuts it back before it appends.
 TEST_F(ClientPersistenceTest, ARecordCutOffIsCutBackOnlyByTheNextRemoval) {

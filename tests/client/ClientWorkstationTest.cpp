@@ -163,7 +163,9 @@ TEST_F(ClientWorkstationTest, BadFilesKeepTheClientFromStartingAndSayWhy) {
          "dn: o=Acme\nobjectClass: organization\n\ndn: cn=x,o=Acme\nobjectClass:: !!\n",
          {"t.ldif: line 4", "cannot be parsed"}},
         {"", "dn: o=Acme,,\nobjectClass: organization\n", {"t.ldif: line 1", "DN"}},
-        {"", "dn: cn=a+sn=b\nobjectClass: person\n", {"t.ldif: line 1", "multi-valued"}},
+        {"",
+         "dn: cn=a+sn=b\nobjectClass: person\n\ndn: CN=A+SN=B\nobjectClass: person\n",
+         {"t.ldif: line 4", "already there"}},
         {"", "objectClass: organization\n", {"t.ldif: line 1", "dn:"}},
         {"", "dn: o=Acme\nchangetype: delete\n", {"t.ldif: line 1", "change record"}},
         // The parser would keep the last of two keys, and wrap a huge code into range.

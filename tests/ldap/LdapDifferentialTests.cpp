@@ -13,7 +13,8 @@ namespace {
 using Lineset = std::multiset<std::string>;
 
 // Below a two-part suffix: values with a dot, a comma, a plus, a backslash, an equals sign,
-// leading and trailing blanks and UTF-8, and a container deeper down.
+// leading and trailing blanks and UTF-8, multi-valued RDNs (a leaf, and a container with a
+// child), and a container deeper down.
 const char* const kOddLdif =
     "dn: dc=example,dc=com\nobjectClass: domain\ndc: example\n\n"
     "dn: ou=Odd,dc=example,dc=com\nobjectClass: organizationalUnit\nou: Odd\n\n"
@@ -27,6 +28,11 @@ const char* const kOddLdif =
     "dn:: Y249Wm/DqyxvdT1PZGQsZGM9ZXhhbXBsZSxkYz1jb20=\nobjectClass: device\ncn:: Wm/Dqw==\n\n"
     "dn: ou=Deep,ou=Odd,dc=example,dc=com\nobjectClass: organizationalUnit\nou: Deep\n\n"
     "dn: cn=d1,ou=Deep,ou=Odd,dc=example,dc=com\nobjectClass: device\ncn: d1\n\n"
+    "dn: cn=m1+serialNumber=s.1,ou=Odd,dc=example,dc=com\nobjectClass: device\ncn: m1\n"
+    "serialNumber: s.1\n\n"
+    "dn: ou=Multi+l=Here,ou=Odd,dc=example,dc=com\nobjectClass: organizationalUnit\nou: Multi\n"
+    "l: Here\n\n"
+    "dn: cn=d2,ou=Multi+l=Here,ou=Odd,dc=example,dc=com\nobjectClass: device\ncn: d2\n\n"
     "dn: ou=Rest,dc=example,dc=com\nobjectClass: organizationalUnit\nou: Rest\n";
 
 struct TOutputs {
@@ -38,8 +44,8 @@ struct TOutputs {
 
 TOutputs RunAll() {
     TOutputs outputs;
-    for (const char* container :
-         {"[Root]", ".com", ".example.com", ".Odd.example.com", ".Deep.Odd.example.com"}) {
+    for (const char* container : {"[Root]", ".com", ".example.com", ".Odd.example.com",
+                                  ".Deep.Odd.example.com", ".multi+HERE.Odd.example.com"}) {
         auto lines = ListedObjects(container);
         outputs.lists.emplace_back(lines.begin(), lines.end());
     }
@@ -78,8 +84,10 @@ TEST(LdapDifferential, TheSameLdifListsAndDeletesAlikeInBothStores) {
     EXPECT_EQ(memory.deletion, ldap.deletion);
     EXPECT_EQ(memory.after, ldap.after);
     // What the comparison stands on: every odd value was listed and deleted.
-    EXPECT_EQ(memory.lists[3].size(), 9u);
-    EXPECT_EQ(memory.deletion.size(), 11u);  // and the container itself
+    EXPECT_EQ(memory.lists[3].size(), 11u);
+    EXPECT_EQ(memory.lists[5].size(), 1u);
+    EXPECT_EQ(memory.lists[3].count("organizationalUnit: Here+Multi"), 1u);
+    EXPECT_EQ(memory.deletion.size(), 14u);  // and the container itself
     EXPECT_EQ(ldap.after, Lineset{"organizationalUnit: Rest"});
     EXPECT_TRUE(server.Dns("ou=Odd,dc=example,dc=com", "sub").empty());
 }

@@ -98,9 +98,13 @@ TEST(LdapStore, ASaslExternalUserIsShownAsTheServerNamesIt) {
     ASSERT_EQ(store.Open(), 0);
     TDottedName user;
     ASSERT_EQ(store.CurrentUser(user), 0);
-    // A multi-valued RDN has no dotted form: the server's own text stands.
-    ASSERT_EQ(user.size(), 1u);
-    EXPECT_EQ(user[0].value.rfind("dn:gidNumber=", 0), 0u) << user[0].value;
+    // gidNumber=N+uidNumber=N,cn=peercred,cn=external,cn=auth: a multi-valued first part.
+    ASSERT_EQ(user.size(), 4u);
+    EXPECT_EQ(user[0].type, "GIDNUMBER");
+    ASSERT_EQ(user[0].more.size(), 1u);
+    EXPECT_EQ(user[0].more[0].type, "UIDNUMBER");
+    EXPECT_EQ(FormatDottedName(user, false).find(".CN=peercred.CN=external.CN=auth"),
+              FormatRdn(user[0], false).size());
     TNWCode code = 0;
     EXPECT_EQ(Values(store, Name("Sales.Lab"), code), std::vector<std::string>{"jsmith"});
 }

@@ -63,7 +63,7 @@ bool ReadLdapEntry(LDAP* ld, LDAPMessage* entry, TDottedName& name, TLdapChild& 
 }
 
 std::string RdnKey(const TRdn& rdn) {
-    return LowerAscii(rdn.type) + "=" + LowerAscii(rdn.value);
+    return RdnTypedKey(rdn);
 }
 
 TLdapChild* TLdapListing::Match(const TRdn& rdn, bool& several) {
@@ -74,9 +74,9 @@ TLdapChild* TLdapListing::Match(const TRdn& rdn, bool& several) {
                                                                        : &children[found->second];
     }
     TLdapChild* match = nullptr;
-    auto [first, last] = byValue.equal_range(LowerAscii(rdn.value));
+    auto [first, last] = byValue.equal_range(RdnValueKey(rdn));
     for (auto it = first; it != last; ++it) {
-        if (!children[it->second].removed) {
+        if (!children[it->second].removed && RdnFits(rdn, children[it->second].rdn)) {
             several = several || match != nullptr;
             match = &children[it->second];
         }
@@ -85,7 +85,7 @@ TLdapChild* TLdapListing::Match(const TRdn& rdn, bool& several) {
 }
 
 bool TLdapListing::SharesValue(const TLdapChild& child) const {
-    return byValue.count(LowerAscii(child.rdn.value)) > 1;
+    return byValue.count(RdnValueKey(child.rdn)) > 1;
 }
 
 void TLdapListing::Add(TLdapChild child) {
@@ -94,7 +94,7 @@ void TLdapListing::Add(TLdapChild child) {
         return;
     }
     byRdn.emplace(std::move(key), children.size());
-    byValue.emplace(LowerAscii(child.rdn.value), children.size());
+    byValue.emplace(RdnValueKey(child.rdn), children.size());
     children.push_back(std::move(child));
 }
 

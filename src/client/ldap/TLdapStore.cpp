@@ -13,11 +13,6 @@ std::string DnKey(const TDottedName& name) {
     return LowerAscii(DottedNameToDn(name));
 }
 
-bool Fits(const TRdn& given, const TRdn& actual) {
-    return (given.type.empty() || LowerAscii(given.type) == LowerAscii(actual.type)) &&
-           LowerAscii(given.value) == LowerAscii(actual.value);
-}
-
 struct TMessage {
     LDAPMessage* message = nullptr;
     ~TMessage() { ldap_msgfree(message); }
@@ -226,7 +221,7 @@ TNWCode TLdapStore::Resolve(const TDottedName& name, TResolved& resolved) {
         const TLdapChild* match = nullptr;
         std::vector<TLdapChild> children = VirtualChildren(resolved.name);
         for (const TLdapChild& child : children) {
-            if (Fits(given, child.rdn)) {
+            if (RdnFits(given, child.rdn)) {
                 if (match != nullptr) {
                     return kErrNoSuchEntry;
                 }
@@ -323,7 +318,7 @@ TNWCode TLdapStore::ListChildren(const TDottedName& container, TIterationHandle 
     }
     auto hand = [&](const TLdapChild& child, bool sharesValue) {
         return accept(TStoreObject{child.rdn.type, child.rdn.value, child.baseClass,
-                                   child.container, sharesValue});
+                                   child.container, sharesValue, child.rdn.more});
     };
     if (!resolved.real) {
         std::vector<TLdapChild> children = VirtualChildren(resolved.name);

@@ -66,7 +66,7 @@ bool SameRdns(const TDottedName& a, const TDottedName& b, size_t skipA) {
         return false;
     }
     for (size_t i = 0; i < b.size(); ++i) {
-        if (a[i + skipA].value != b[i].value || a[i + skipA].type != b[i].type) {
+        if (a[i + skipA] != b[i]) {
             return false;
         }
     }
@@ -93,8 +93,7 @@ TMemoryEntry* FindParent(const TDottedName& parentName, TMemoryTree& tree) {
         return nullptr;
     }
     for (size_t i = missing; i-- > 0;) {
-        parent = tree.Add(parent, parentName[i].type, parentName[i].value,
-                          ImplicitClass(parentName[i].type));
+        parent = tree.Add(parent, parentName[i], ImplicitClass(parentName[i].type));
         parent->implicit = true;
     }
     return parent;
@@ -128,7 +127,7 @@ std::string AddEntry(const TLdifEntry& entry, TMemoryTree& tree, TParentCache& c
             return "the parent of " + QuotedDn(entry.dn) + " is not an earlier entry";
         }
     }
-    if (tree.Add(cache.entry, name[0].type, name[0].value, entry.baseClass) == nullptr) {
+    if (tree.Add(cache.entry, name[0], entry.baseClass) == nullptr) {
         return "the entry " + QuotedDn(entry.dn) + " is already there";
     }
     return problem;

@@ -4,6 +4,10 @@
 
 namespace {
 
+TRdn RdnOf(const TMemoryEntry& entry) {
+    return TRdn{*entry.type, entry.value, entry.more};
+}
+
 // Children of `parent` that `rdn` fits: at most two are looked for, since two already mean
 // the name is ambiguous.
 int FindChild(TMemoryEntry* parent, const TRdn& rdn, TMemoryEntry*& found) {
@@ -12,9 +16,11 @@ int FindChild(TMemoryEntry* parent, const TRdn& rdn, TMemoryEntry*& found) {
         return 0;
     }
     int matches = 0;
-    auto [first, last] = parent->children->byValue.equal_range(LowerAscii(rdn.value));
+    auto [first, last] = parent->children->byValue.equal_range(RdnValueKey(rdn));
     for (auto it = first; it != last && matches < 2; ++it) {
-        if (rdn.type.empty() || *it->second->type == rdn.type) {
+        if (it->second->more.empty() && rdn.more.empty()
+                ? rdn.type.empty() || *it->second->type == rdn.type
+                : RdnFits(rdn, RdnOf(*it->second))) {
             found = it->second;
             ++matches;
         }
@@ -41,10 +47,10 @@ TNWCode TMemoryTree::Find(const TDottedName& name, TMemoryEntry*& entry) {
     return 0;
 }
 
-TMemoryEntry* TMemoryTree::Add(TMemoryEntry* parent, const std::string& type,
-                               const std::string& value, const std::string& baseClass) {
+TMemoryEntry* TMemoryTree::Add(TMemoryEntry* parent, const TRdn& rdn,
+                               const std::string& baseClass) {
     TMemoryEntry* existing = nullptr;
-    if (FindChild(parent, TRdn{type, value}, existing) != 0) {
+    if (FindChild(parent, rdn, existing) != 0) {
         return nullptr;
     }
     if (!parent->children) {
@@ -53,21 +59,22 @@ TMemoryEntry* TMemoryTree::Add(TMemoryEntry* parent, const std::string& type,
     parent->containerClass = true;
     TMemoryChildren& children = *parent->children;
     auto entry = std::make_unique<TMemoryEntry>();
-    entry->type = &*sharedTexts.insert(type).first;
-    entry->value = value;
+    entry->type = &*sharedTexts.insert(rdn.type).first;
+    entry->value = rdn.value;
+    entry->more = rdn.more;
     entry->baseClass = &*sharedTexts.insert(baseClass).first;
     entry->parent = parent;
     entry->position = children.nextPosition++;
     entry->containerClass = IsContainerClass(baseClass);
     TMemoryEntry* added = entry.get();
-    children.byValue.emplace(LowerAscii(value), added);
+    children.byValue.emplace(RdnValueKey(rdn), added);
     children.byPosition.emplace_hint(children.byPosition.end(), added->position, std::move(entry));
     return added;
 }
 
 void TMemoryTree::Remove(TMemoryEntry* entry) {
     TMemoryChildren& siblings = *entry->parent->children;
-    auto [first, last] = siblings.byValue.equal_range(LowerAscii(entry->value));
+    auto [first, last] = siblings.byValue.equal_range(RdnValueKey(RdnOf(*entry)));
     for (auto it = first; it != last; ++it) {
         if (it->second == entry) {
             siblings.byValue.erase(it);
@@ -80,11 +87,11 @@ void TMemoryTree::Remove(TMemoryEntry* entry) {
 TDottedName TMemoryTree::NameOf(const TMemoryEntry* entry) const {
     TDottedName name;
     for (; entry != &root; entry = entry->parent) {
-        name.push_back(TRdn{*entry->type, entry->value});
+        name.push_back(RdnOf(*entry));
     }
     return name;
 }
 
 bool TMemoryTree::SharesValue(const TMemoryEntry& entry) {
-    return entry.parent->children->byValue.count(LowerAscii(entry.value)) > 1;
+    return entry.parent->children->byValue.count(RdnValueKey(RdnOf(entry))) > 1;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The objects of one tree held in memory. Each container keeps its children twice: by
 // position (the order they were added, for listing from a position) and by lower-case value
-// (for finding a child by name), so every step costs O(log n) or a hash lookup.
+// (RdnValueKey, for finding a child by name), so every step costs O(log n) or a hash lookup.
 
 #include <cstdint>
 #include <map>
@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "NTypes.h"
 #include "TDottedName.h"
@@ -24,6 +25,7 @@ struct TMemoryChildren {
 struct TMemoryEntry {
     const std::string* type = nullptr;  // upper case, shared by the tree
     std::string value;
+    std::vector<TAva> more;                  // the parts after the first of a multi-valued name
     const std::string* baseClass = nullptr;  // shared by the tree
     TMemoryEntry* parent = nullptr;
     uint32_t position = 0;
@@ -46,8 +48,7 @@ public:
     // kErrNoSuchEntry when `name` fits no object or several.
     TNWCode Find(const TDottedName& name, TMemoryEntry*& entry);
     // nullptr when the parent already holds a child of that type and value.
-    TMemoryEntry* Add(TMemoryEntry* parent, const std::string& type, const std::string& value,
-                      const std::string& baseClass);
+    TMemoryEntry* Add(TMemoryEntry* parent, const TRdn& rdn, const std::string& baseClass);
     // The entry must hold no children.
     void Remove(TMemoryEntry* entry);
     TDottedName NameOf(const TMemoryEntry* entry) const;
