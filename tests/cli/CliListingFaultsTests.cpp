@@ -80,13 +80,7 @@ TEST(CliListingFaults, ADefaultContextOnNoContainerIsReportedOnceAndRootIsUsed) 
 // 63 containers and a leaf: a full name of 255 bytes, the longest the client takes.
 TEST(CliListingFaults, TheDeepestAcceptedTreeIsDeleted) {
     TWorkstationFixture workstation;
-    std::string ldif;
-    std::string dn = "o=a";
-    for (int level = 1; level <= 63; ++level) {
-        ldif += "dn: " + dn + "\nobjectClass: organization\n\n";
-        dn = "o=a," + dn;
-    }
-    ldif += "dn: l=x," + dn.substr(4) + "\nobjectClass: person\n";
+    std::string ldif = DeepestLdif();
     workstation.AddFile("deep.ldif", ldif);
     workstation.WriteWorkstation(R"({"connections": [{"tree": "DEEP", "primary": true}],)"
                                  R"( "trees": {"DEEP": {"ldif": "deep.ldif"}}})");

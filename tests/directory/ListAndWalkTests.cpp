@@ -284,13 +284,7 @@ TEST_F(WalkTest, ARemovingVisitorDeletesTenThousandObjects) {
 // The deepest tree the client takes: 63 containers and a leaf, a full name of 255 bytes
 // ("L=x.O=a. ... .O=a"). Its walk must neither overflow the stack nor refuse a level.
 TEST_F(WalkTest, TheDeepestAcceptedTreeIsWalkedAndDeleted) {
-    std::string ldif;
-    std::string dn = "o=a";
-    for (int level = 1; level <= 63; ++level) {
-        ldif += "dn: " + dn + "\nobjectClass: organization\n\n";
-        dn = "o=a," + dn;
-    }
-    ldif += "dn: l=x," + dn.substr(4) + "\nobjectClass: person\n";
+    std::string ldif = DeepestLdif();
     WriteAcme(ldif, "{}", "a");
     ASSERT_EQ(InitNetWare(), 0);
     ASSERT_EQ(ClientCreateContext(&ctx), 0);

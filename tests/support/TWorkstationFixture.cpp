@@ -73,3 +73,13 @@ void TWorkstationFixture::WriteSingleTree(const std::string& tree, const std::st
                      R"(": {"ldif": "tree.ldif", "defaultContext": ")" + defaultContext +
                      R"("}}})");
 }
+
+std::string DeepestLdif() {
+    std::string ldif;
+    std::string dn = "o=a";
+    for (int level = 1; level <= 63; ++level) {
+        ldif += "dn: " + dn + "\nobjectClass: organization\n\n";
+        dn = "o=a," + dn;
+    }
+    return ldif + "dn: l=x," + dn.substr(4) + "\nobjectClass: person\n";
+}

@@ -33,3 +33,6 @@ extern const char* const kLdifAcmeAxBy;
 std::string AcmeLdif(const std::string& entries);
 std::string OuEntry(const std::string& dn, const std::string& ou);
 std::string UserEntry(const std::string& dn, const std::string& cn);
+// The deepest tree the client takes: 63 containers o=a and a leaf l=x, a full name of 255
+// bytes ("L=x.O=a. ... .O=a").
+std::string DeepestLdif();
