@@ -1,7 +1,7 @@
 // Contexts (tree, name context, flags) and the forms of directory names.
 
 #include "ClientState.h"
-#include "DirectoryTest.h"
+#include "TDirectoryTest.h"
 #include "NETWIN32.h"
 
 namespace {

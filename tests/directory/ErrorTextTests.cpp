@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "DirectoryTest.h"
+#include "TDirectoryTest.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The object iterator: batches, its own context and buffer, failures and release.
 
 #include "ClientState.h"
-#include "DirectoryTest.h"
+#include "TDirectoryTest.h"
 #include "NETWIN32.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "ClientState.h"
-#include "DirectoryTest.h"
+#include "TDirectoryTest.h"
 #include "NETWIN32.h"
 #include "TStringList.h"
 

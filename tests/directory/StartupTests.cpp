@@ -2,7 +2,7 @@
 
 #include "ClientReport.h"
 #include "ClientState.h"
-#include "DirectoryTest.h"
+#include "TDirectoryTest.h"
 #include "NETWIN32.h"
 #include "TStringList.h"
 

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "D_NW.h"
-#include "MainFormTest.h"
+#include "TMainFormTest.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <fstream>
 
 #include "D_Util.h"
-#include "MainFormTest.h"
+#include "TMainFormTest.h"
 #include "TPanel.h"
 #include "TSplitter.h"
 #include "TStatusBar.h"

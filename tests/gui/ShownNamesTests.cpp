@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "MainFormTest.h"
+#include "TMainFormTest.h"
 #include "TQtDesktop.h"
 #include "TStatusBar.h"
 

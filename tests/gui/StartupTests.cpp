@@ -5,7 +5,7 @@
 
 #include "ClientState.h"
 #include "D_NW.h"
-#include "MainFormTest.h"
+#include "TMainFormTest.h"
 #include "TStatusBar.h"
 
 namespace {

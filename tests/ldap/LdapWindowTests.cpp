@@ -5,7 +5,7 @@
 
 #include "D_NW.h"
 #include "LdapTestSupport.h"
-#include "MainFormTest.h"
+#include "TMainFormTest.h"
 
 namespace {
 

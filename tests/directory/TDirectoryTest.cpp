@@ -1,4 +1,4 @@
-#include "DirectoryTest.h"
+#include "TDirectoryTest.h"
 
 #include "ClientState.h"
 #include "NETWIN32.h"

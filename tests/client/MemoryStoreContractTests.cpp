@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "StoreContract.h"
+#include "TStoreContractTest.h"
 #include "TMemoryStore.h"
 #include "TWorkstationFixture.h"
 

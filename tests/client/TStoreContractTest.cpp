@@ -1,4 +1,4 @@
-#include "StoreContract.h"
+#include "TStoreContractTest.h"
 
 const char* const kContractLdif =
     "version: 1\n\n"

@@ -1,4 +1,4 @@
-#include "MainFormTest.h"
+#include "TMainFormTest.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <memory>
 
-#include "StoreContract.h"
+#include "TStoreContractTest.h"
 #include "TLdapStore.h"
 #include "TSlapdServer.h"
 #include "TWorkstationFixture.h"
