@@ -10,27 +10,9 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
-std::string Base64(const std::string& bytes) {
-    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string text;
-    for (size_t at = 0; at < bytes.size(); at += 3) {
-        unsigned group = static_cast<unsigned char>(bytes[at]) << 16;
-        size_t count = std::min<size_t>(3, bytes.size() - at);
-        for (size_t i = 1; i < count; ++i) {
-            group |= static_cast<unsigned>(static_cast<unsigned char>(bytes[at + i]))
-                     << (16 - 8 * i);
-        }
-        for (size_t i = 0; i < 4; ++i) {
-            text += i <= count ? digits[(group >> (18 - 6 * i)) & 63] : '=';
-        }
-    }
-    return text;
-}
-
 // A user under A.Acme whose name holds any bytes.
 std::string RawUserEntry(const std::string& cn) {
-    return "dn:: " + Base64("cn=" + cn + ",ou=A,o=Acme") +
-           "\nobjectClass: inetOrgPerson\ncn:: " + Base64(cn) + "\nsn: s\n\n";
+    return Base64Entry(cn, cn, "ou=A,o=Acme", false);
 }
 
 void WriteControlCharacterTree(TWorkstationFixture& workstation) {

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "TStoreContractTest.h"
 #include "TMemoryStore.h"
+#include "TStoreContractTest.h"
 #include "TWorkstationFixture.h"
 
 namespace {
@@ -32,6 +32,6 @@ private:
     std::unique_ptr<TMemoryStore> store;
 };
 
-INSTANTIATE_TYPED_TEST_SUITE_P(Memory, StoreContract, TMemoryStoreMaker);
+INSTANTIATE_TYPED_TEST_SUITE_P(Memory, TStoreContractTest, TMemoryStoreMaker);
 
 }  // namespace

@@ -20,7 +20,7 @@ TDottedName Typeless(std::initializer_list<const char*> values);
 std::string Text(const TDottedName& name);  // typed form
 
 template <typename TMaker>
-class StoreContract : public ::testing::Test {
+class TStoreContractTest : public ::testing::Test {
 protected:
     void SetUp() override {
         maker.Open(kContractLdif, Typeless({"Admin", "Acme"}),
@@ -58,9 +58,9 @@ protected:
     TMaker maker;
 };
 
-TYPED_TEST_SUITE_P(StoreContract);
+TYPED_TEST_SUITE_P(TStoreContractTest);
 
-TYPED_TEST_P(StoreContract, FindFillsInTypesAndIgnoresLetterCase) {
+TYPED_TEST_P(TStoreContractTest, FindFillsInTypesAndIgnoresLetterCase) {
     struct TCase {
         TDottedName name;
         const char* canonical;
@@ -82,7 +82,7 @@ TYPED_TEST_P(StoreContract, FindFillsInTypesAndIgnoresLetterCase) {
     }
 }
 
-TYPED_TEST_P(StoreContract, NamesThatFitNoObjectOrSeveralAreNoEntry) {
+TYPED_TEST_P(TStoreContractTest, NamesThatFitNoObjectOrSeveralAreNoEntry) {
     const TDottedName names[] = {
         Typeless({"Sales", "Acme"}),        // an OU and a group
         Typeless({"u1", "Sales", "Acme"}),  // below the ambiguous name
@@ -99,7 +99,7 @@ TYPED_TEST_P(StoreContract, NamesThatFitNoObjectOrSeveralAreNoEntry) {
     EXPECT_EQ(this->Store().Find(Typeless({"CN=Sales", "Acme"}), canonical, container), 0);
 }
 
-TYPED_TEST_P(StoreContract, ChildrenComeInLdifOrderFromAnyPosition) {
+TYPED_TEST_P(TStoreContractTest, ChildrenComeInLdifOrderFromAnyPosition) {
     TDottedName sales = Typeless({"OU=Sales", "Acme"});
     EXPECT_EQ(this->ListAll(sales),
               (std::vector<std::string>{"u1", "u2", "u3", "u4", "u5", "East"}));
@@ -118,7 +118,7 @@ TYPED_TEST_P(StoreContract, ChildrenComeInLdifOrderFromAnyPosition) {
               kErrNoSuchEntry);
 }
 
-TYPED_TEST_P(StoreContract, PositionsStayRightWhileChildrenAreRemoved) {
+TYPED_TEST_P(TStoreContractTest, PositionsStayRightWhileChildrenAreRemoved) {
     TDottedName sales = Typeless({"OU=Sales", "Acme"});
     TIterationHandle next = kNoIteration;
     EXPECT_EQ(this->List(sales, 0, 2, next), (std::vector<std::string>{"u1", "u2"}));
@@ -130,7 +130,7 @@ TYPED_TEST_P(StoreContract, PositionsStayRightWhileChildrenAreRemoved) {
     EXPECT_EQ(after, kNoIteration);
 }
 
-TYPED_TEST_P(StoreContract, RemoveRefusesWhatItMustNotRemove) {
+TYPED_TEST_P(TStoreContractTest, RemoveRefusesWhatItMustNotRemove) {
     EXPECT_EQ(this->Store().Remove(Typeless({"East", "OU=Sales", "Acme"})), kErrContainerNotEmpty);
     EXPECT_EQ(this->Store().Remove(Typeless({"nobody", "Acme"})), kErrNoSuchEntry);
     EXPECT_EQ(this->Store().Remove({}), kErrNoAccess);
@@ -148,7 +148,7 @@ TYPED_TEST_P(StoreContract, RemoveRefusesWhatItMustNotRemove) {
     EXPECT_EQ(this->Store().Remove(desk), kErrNoSuchEntry);
 }
 
-TYPED_TEST_P(StoreContract, RemovalsLastBeyondARestart) {
+TYPED_TEST_P(TStoreContractTest, RemovalsLastBeyondARestart) {
     EXPECT_EQ(this->Store().Remove(Typeless({"u3", "OU=Sales", "Acme"})), 0);
     EXPECT_EQ(this->Store().Remove(Typeless({"Empty", "Acme"})), 0);
     this->maker.Reopen();
@@ -160,7 +160,7 @@ TYPED_TEST_P(StoreContract, RemovalsLastBeyondARestart) {
               kErrNoSuchEntry);
 }
 
-TYPED_TEST_P(StoreContract, UserAndDefaultContextAreFullNames) {
+TYPED_TEST_P(TStoreContractTest, UserAndDefaultContextAreFullNames) {
     TDottedName name;
     ASSERT_EQ(this->Store().CurrentUser(name), 0);
     EXPECT_EQ(Text(name), "CN=Admin.O=Acme");
@@ -168,7 +168,7 @@ TYPED_TEST_P(StoreContract, UserAndDefaultContextAreFullNames) {
     EXPECT_EQ(Text(name), "OU=East.OU=Sales.O=Acme");
 }
 
-REGISTER_TYPED_TEST_SUITE_P(StoreContract, FindFillsInTypesAndIgnoresLetterCase,
+REGISTER_TYPED_TEST_SUITE_P(TStoreContractTest, FindFillsInTypesAndIgnoresLetterCase,
                             NamesThatFitNoObjectOrSeveralAreNoEntry,
                             ChildrenComeInLdifOrderFromAnyPosition,
                             PositionsStayRightWhileChildrenAreRemoved,

@@ -1,12 +1,12 @@
 // Contexts (tree, name context, flags) and the forms of directory names.
 
 #include "ClientState.h"
-#include "TDirectoryTest.h"
 #include "NETWIN32.h"
+#include "TDirectoryTest.h"
 
 namespace {
 
-using ContextTest = DirectoryTest;
+using ContextTest = TDirectoryTest;
 
 TEST(NameTest, ResolveNameGivesTheFullNameOfAListEntry) {
     struct {
@@ -97,12 +97,12 @@ void PrintTo(const TDefaultCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class DefaultContextTest : public DirectoryTest,
+class DefaultContextTest : public TDirectoryTest,
                            public ::testing::WithParamInterface<TDefaultCase> {};
 
 TEST_P(DefaultContextTest, IsSetWithoutItsLeadingDotOrFallsBackToRoot) {
     const TDefaultCase& c = GetParam();
-    WriteAcme(AcmeLdif(OuEntry("ou=Sales,o=Acme", "Sales")), c.faults, c.defaultContext);
+    station.WriteAcme(AcmeLdif(OuEntry("ou=Sales,o=Acme", "Sales")), c.faults, c.defaultContext);
     ASSERT_EQ(InitNetWare(), 0);
     ASSERT_EQ(ClientCreateContext(&ctx), 0);
     DSModifyContextFlags(ctx, "+", kFlagTypeless);

@@ -1,12 +1,12 @@
 // The object iterator: batches, its own context and buffer, failures and release.
 
 #include "ClientState.h"
-#include "TDirectoryTest.h"
 #include "NETWIN32.h"
+#include "TDirectoryTest.h"
 
 namespace {
 
-using IteratorTest = DirectoryTest;
+using IteratorTest = TDirectoryTest;
 
 // ou=Big under o=Acme holding `count` users u0000, u0001, ... in that order.
 std::string BigLdif(int count) {

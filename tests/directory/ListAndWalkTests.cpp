@@ -3,14 +3,14 @@
 #include <chrono>
 
 #include "ClientState.h"
-#include "TDirectoryTest.h"
 #include "NETWIN32.h"
+#include "TDirectoryTest.h"
 #include "TStringList.h"
 
 namespace {
 
-using ListTest = DirectoryTest;
-using WalkTest = DirectoryTest;
+using ListTest = TDirectoryTest;
+using WalkTest = TDirectoryTest;
 
 // A holding container B (with leaf y) before leaf x: the other listing order.
 const std::string kLdifAcmeByX =
@@ -114,7 +114,7 @@ void PrintTo(const TOrderCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class WalkOrderTest : public DirectoryTest, public ::testing::WithParamInterface<TOrderCase> {};
+class WalkOrderTest : public TDirectoryTest, public ::testing::WithParamInterface<TOrderCase> {};
 
 TEST_P(WalkOrderTest, VisitsDepthFirstInListingOrder) {
     const TOrderCase& c = GetParam();
@@ -285,7 +285,7 @@ TEST_F(WalkTest, ARemovingVisitorDeletesTenThousandObjects) {
 // ("L=x.O=a. ... .O=a"). Its walk must neither overflow the stack nor refuse a level.
 TEST_F(WalkTest, TheDeepestAcceptedTreeIsWalkedAndDeleted) {
     std::string ldif = DeepestLdif();
-    WriteAcme(ldif, "{}", "a");
+    station.WriteAcme(ldif, "{}", "a");
     ASSERT_EQ(InitNetWare(), 0);
     ASSERT_EQ(ClientCreateContext(&ctx), 0);
     DSModifyContextFlags(ctx, "+", kFlagTypeless);

@@ -2,13 +2,13 @@
 
 #include "ClientReport.h"
 #include "ClientState.h"
-#include "TDirectoryTest.h"
 #include "NETWIN32.h"
+#include "TDirectoryTest.h"
 #include "TStringList.h"
 
 namespace {
 
-using StartupTest = DirectoryTest;
+using StartupTest = TDirectoryTest;
 
 std::string Connection(const std::string& tree, bool primary) {
     return R"({"tree": ")" + tree + R"(", "user": "Admin.Acme", "primary": )" +
@@ -22,7 +22,7 @@ std::string Tree(TWorkstationFixture& station, const std::string& tree) {
 }
 
 TEST_F(StartupTest, StartsOnceAndLeavesTheClientAloneAfterwards) {
-    WriteAcme(kLdifAcmeAxBy);
+    station.WriteAcme(kLdifAcmeAxBy);
     ASSERT_EQ(InitNetWare(), 0);
     EXPECT_NE(NWConnHandle, kNoConnection);
     TConnHandle opened = NWConnHandle;
@@ -45,7 +45,7 @@ void PrintTo(const TStartupFailure& c, std::ostream* out) {
     *out << c.name;
 }
 
-class StartupFailureTest : public DirectoryTest,
+class StartupFailureTest : public TDirectoryTest,
                            public ::testing::WithParamInterface<TStartupFailure> {};
 
 TEST_P(StartupFailureTest, ReportsOnceAndRunsEveryStepAgainNextTime) {
@@ -156,7 +156,7 @@ TEST_F(StartupTest, EnumTreesListsDistinctTrimmedNamesInScanOrder) {
 }
 
 TEST_F(StartupTest, ConnectionTextOfAnUnknownReferenceIsEmpty) {
-    WriteAcme(kLdifAcmeAxBy);
+    station.WriteAcme(kLdifAcmeAxBy);
     ASSERT_EQ(InitNetWare(), 0);
     std::string text = "left over";
     EXPECT_NE(NWConnRefInfoString(0xDEAD, kConnTextTreeName, text), 0);

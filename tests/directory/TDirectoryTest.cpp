@@ -3,11 +3,11 @@
 #include "ClientState.h"
 #include "NETWIN32.h"
 
-void DirectoryTest::SetUp() {
+void TDirectoryTest::SetUp() {
     NWConnHandle = kNoConnection;
 }
 
-void DirectoryTest::TearDown() {
+void TDirectoryTest::TearDown() {
     if (ctx != 0) {
         ClientFreeContext(ctx);
     }
@@ -17,17 +17,8 @@ void DirectoryTest::TearDown() {
     NWConnHandle = kNoConnection;
 }
 
-void DirectoryTest::WriteAcme(const std::string& ldif, const std::string& treeFaults,
-                              const std::string& defaultContext) {
-    station.AddFile("tree.ldif", ldif);
-    station.WriteWorkstation(
-        R"({"connections": [{"tree": "ACME", "user": "Admin.Acme", "primary": true}],)"
-        R"( "trees": {"ACME": {"ldif": "tree.ldif", "defaultContext": ")" +
-        defaultContext + R"(", "faults": )" + treeFaults + "}}}");
-}
-
-void DirectoryTest::StartAcme(const std::string& ldif, const std::string& treeFaults) {
-    WriteAcme(ldif, treeFaults);
+void TDirectoryTest::StartAcme(const std::string& ldif, const std::string& treeFaults) {
+    station.WriteAcme(ldif, treeFaults);
     ASSERT_EQ(InitNetWare(), 0);
     ASSERT_EQ(ClientCreateContext(&ctx), 0);
     DSModifyContextFlags(ctx, "+", kFlagTypeless);

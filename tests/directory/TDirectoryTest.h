@@ -11,15 +11,11 @@
 #include "TTestDesktop.h"
 #include "TWorkstationFixture.h"
 
-class DirectoryTest : public ::testing::Test {
+class TDirectoryTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    // One primary connection to tree ACME holding `ldif`; `treeFaults` is the JSON object of
-    // the tree's faults.
-    void WriteAcme(const std::string& ldif, const std::string& treeFaults = "{}",
-                   const std::string& defaultContext = "Acme");
     // Starts the client and makes `ctx` a typeless context on ACME at its default name context.
     void StartAcme(const std::string& ldif, const std::string& treeFaults = "{}");
 

@@ -15,11 +15,11 @@ using TLines = std::vector<std::string>;
 
 }  // namespace
 
-TEST_F(MainFormTest, DoubleClicksMoveDownAndUpThroughTheContainers) {
-    WriteAcme(AcmeLdif(OuEntry("ou=beta,o=Acme", "beta") + OuEntry("ou=Alpha,o=Acme", "Alpha") +
-                       UserEntry("cn=jsmith,o=Acme", "jsmith") +
-                       OuEntry("ou=Gamma,o=Acme", "Gamma") +
-                       OuEntry("ou=Sub,ou=Gamma,o=Acme", "Sub")));
+TEST_F(TMainFormTest, DoubleClicksMoveDownAndUpThroughTheContainers) {
+    station.WriteAcme(
+        AcmeLdif(OuEntry("ou=beta,o=Acme", "beta") + OuEntry("ou=Alpha,o=Acme", "Alpha") +
+                 UserEntry("cn=jsmith,o=Acme", "jsmith") + OuEntry("ou=Gamma,o=Acme", "Gamma") +
+                 OuEntry("ou=Sub,ou=Gamma,o=Acme", "Sub")));
     Open();
 
     DoubleClickEntry("Acme");
@@ -55,8 +55,8 @@ TEST_F(MainFormTest, DoubleClicksMoveDownAndUpThroughTheContainers) {
     EXPECT_EQ(desktop.cursor, TCursorShape::Default);
 }
 
-TEST_F(MainFormTest, AClickOffersTheEntryForDeletionWithoutMoving) {
-    WriteAcme();
+TEST_F(TMainFormTest, AClickOffersTheEntryForDeletionWithoutMoving) {
+    station.WriteAcme();
     Open();
     Browse({"Acme", "A"});
 
@@ -79,8 +79,8 @@ TEST_F(MainFormTest, AClickOffersTheEntryForDeletionWithoutMoving) {
     EXPECT_EQ(Text("LabelQuestion"), "Delete \"[Root]\" and all subordinate objects?");
 }
 
-TEST_F(MainFormTest, AClickWithNothingSelectedChangesNothing) {
-    WriteAcme();
+TEST_F(TMainFormTest, AClickWithNothingSelectedChangesNothing) {
+    station.WriteAcme();
     Open();
     Browse({"Acme"});
     ClickEntry("A");
@@ -96,8 +96,8 @@ TEST_F(MainFormTest, AClickWithNothingSelectedChangesNothing) {
     EXPECT_EQ(form->ListBoxContainers->ItemCount(), 0);
 }
 
-TEST_F(MainFormTest, TheTypedContainerIsTheBaseAndARejectedMoveStaysPut) {
-    WriteAcme();
+TEST_F(TMainFormTest, TheTypedContainerIsTheBaseAndARejectedMoveStaysPut) {
+    station.WriteAcme();
     Open();
     Browse({"Acme"});
 
@@ -114,8 +114,8 @@ TEST_F(MainFormTest, TheTypedContainerIsTheBaseAndARejectedMoveStaysPut) {
     EXPECT_TRUE(desktop.messages.empty());
 }
 
-TEST_F(MainFormTest, ChoosingTheCurrentTreeAgainReturnsToRoot) {
-    WriteAcme();
+TEST_F(TMainFormTest, ChoosingTheCurrentTreeAgainReturnsToRoot) {
+    station.WriteAcme();
     Open();
     Browse({"Acme", "A"});
 
@@ -128,7 +128,7 @@ TEST_F(MainFormTest, ChoosingTheCurrentTreeAgainReturnsToRoot) {
 }
 
 // The lists go on to show the tree the context keeps; the tree list must not name the other.
-TEST_F(MainFormTest, AFailedTreeChangeIsShownAndTheTreeListKeepsTheTreeBrowsed) {
+TEST_F(TMainFormTest, AFailedTreeChangeIsShownAndTheTreeListKeepsTheTreeBrowsed) {
     station.AddFile("tree.ldif", kLdifAcmeAxBy);
     station.AddFile("other.ldif", kLdifAcmeAxBy);  // trees may not share a journal
     station.WriteWorkstation(
@@ -153,8 +153,8 @@ TEST_F(MainFormTest, AFailedTreeChangeIsShownAndTheTreeListKeepsTheTreeBrowsed) 
     EXPECT_EQ(form->SelectedContainer, "[Root]");
 }
 
-TEST_F(MainFormTest, WhileAListingRunsNothingCanMoveChangeTreeOrDelete) {
-    WriteAcme();
+TEST_F(TMainFormTest, WhileAListingRunsNothingCanMoveChangeTreeOrDelete) {
+    station.WriteAcme();
     Open();
     Browse({"Acme"});
     std::vector<bool> enabledDuring;
@@ -178,8 +178,8 @@ TEST_F(MainFormTest, WhileAListingRunsNothingCanMoveChangeTreeOrDelete) {
     EXPECT_EQ(LockableControlsEnabled(), (std::vector<bool>{true, true, true, true}));
 }
 
-TEST_F(MainFormTest, KeyboardFocusStaysInTheListAfterAMoveAndOnDeleteAfterADeletion) {
-    WriteAcme();
+TEST_F(TMainFormTest, KeyboardFocusStaysInTheListAfterAMoveAndOnDeleteAfterADeletion) {
+    station.WriteAcme();
     Open();
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -196,9 +196,9 @@ TEST_F(MainFormTest, KeyboardFocusStaysInTheListAfterAMoveAndOnDeleteAfterADelet
 
 // The highlighted entry, the Delete button and the question name one container after any
 // gesture: only a whole left click or the keyboard moves the highlight.
-TEST_F(MainFormTest, TheHighlightedEntryIsAlwaysTheOneOfferedForDeletion) {
-    WriteAcme(AcmeLdif(OuEntry("ou=A,o=Acme", "A") + OuEntry("ou=B,o=Acme", "B") +
-                       OuEntry("ou=C,o=Acme", "C")));
+TEST_F(TMainFormTest, TheHighlightedEntryIsAlwaysTheOneOfferedForDeletion) {
+    station.WriteAcme(AcmeLdif(OuEntry("ou=A,o=Acme", "A") + OuEntry("ou=B,o=Acme", "B") +
+                               OuEntry("ou=C,o=Acme", "C")));
     Open();
     Browse({"Acme"});
     QWidget* list = form->ListBoxContainers->viewport();
@@ -251,8 +251,8 @@ TEST_F(MainFormTest, TheHighlightedEntryIsAlwaysTheOneOfferedForDeletion) {
 
 // After deleting an ancestor of the current container, going up lands on the nearest
 // container that still exists; a typed base that names nothing is still refused.
-TEST_F(MainFormTest, UpFromADeletedContainerGoesToItsNearestExistingAncestor) {
-    WriteAcme();
+TEST_F(TMainFormTest, UpFromADeletedContainerGoesToItsNearestExistingAncestor) {
+    station.WriteAcme();
     Open();
     Browse({"Acme", "A", "B"});
     ClickEntry("[ .. ]");
@@ -272,15 +272,11 @@ TEST_F(MainFormTest, UpFromADeletedContainerGoesToItsNearestExistingAncestor) {
     EXPECT_EQ(desktop.messages.size(), 1u);
 }
 
-TEST_F(MainFormTest, ContainersAreListedAsAReaderExpects) {
-    auto base64Ou = [](const std::string& name) {
-        std::string encoded = QByteArray::fromStdString(name).toBase64().toStdString();
-        std::string dn =
-            QByteArray::fromStdString("ou=" + name + ",o=Acme").toBase64().toStdString();
-        return "dn:: " + dn + "\nobjectClass: organizationalUnit\nou:: " + encoded + "\n\n";
-    };
-    WriteAcme(AcmeLdif(base64Ou("Zed") + base64Ou("Z\xC3\xBCrich") + base64Ou("_under") +
-                       base64Ou("\xC3\x84rzte") + base64Ou("arztpraxis") + base64Ou("Arzt")));
+TEST_F(TMainFormTest, ContainersAreListedAsAReaderExpects) {
+    auto base64Ou = [](const std::string& name) { return Base64Entry(name, name, "o=Acme", true); };
+    station.WriteAcme(AcmeLdif(base64Ou("Zed") + base64Ou("Z\xC3\xBCrich") + base64Ou("_under") +
+                               base64Ou("\xC3\x84rzte") + base64Ou("arztpraxis") +
+                               base64Ou("Arzt")));
     Open();
     Browse({"Acme"});
     EXPECT_EQ(Lines(form->ListBoxContainers), (TLines{"[ .. ]", "_under", "Arzt", "\xC3\x84rzte",

@@ -20,11 +20,11 @@ std::string Error(const std::string& what, TNWCode code) {
 
 }  // namespace
 
-class DeleteTest : public MainFormTest {
+class DeleteTest : public TMainFormTest {
 protected:
     // Opens the window on the A/x/B/y tree with `treeFaults` and selects A.
     void OpenAtA(const std::string& treeFaults = "{}") {
-        WriteAcme(kLdifAcmeAxBy, treeFaults);
+        station.WriteAcme(kLdifAcmeAxBy, treeFaults);
         Open();
         Browse({"Acme"});
         ClickEntry("A");
@@ -67,9 +67,9 @@ TEST_F(DeleteTest, DeletesLeavesThenContainersThenTheSelectedOne) {
 }
 
 TEST_F(DeleteTest, LogLinesArriveInOrderAndTheBarNamesEachObject) {
-    WriteAcme(AcmeLdif(OuEntry("ou=A,o=Acme", "A") + UserEntry("cn=zed,ou=A,o=Acme", "zed") +
-                       UserEntry("cn=amy,ou=A,o=Acme", "amy") +
-                       UserEntry("cn=Max,ou=A,o=Acme", "Max")));
+    station.WriteAcme(
+        AcmeLdif(OuEntry("ou=A,o=Acme", "A") + UserEntry("cn=zed,ou=A,o=Acme", "zed") +
+                 UserEntry("cn=amy,ou=A,o=Acme", "amy") + UserEntry("cn=Max,ou=A,o=Acme", "Max")));
     Open();
     Browse({"Acme"});
     ClickEntry("A");
@@ -142,8 +142,8 @@ TEST_F(DeleteTest, DeletingAgainAsksClearsTheLogsAndReportsTheMissingContainer) 
 }
 
 TEST_F(DeleteTest, AParentOfferedWithoutItsDotIsDeletedUnderItsFullName) {
-    WriteAcme(AcmeLdif(OuEntry("ou=Sales,o=Acme", "Sales") +
-                       UserEntry("cn=jsmith,ou=Sales,o=Acme", "jsmith")));
+    station.WriteAcme(AcmeLdif(OuEntry("ou=Sales,o=Acme", "Sales") +
+                               UserEntry("cn=jsmith,ou=Sales,o=Acme", "jsmith")));
     Open();
     Browse({"Acme", "Sales"});
     ClickEntry("[ .. ]");
@@ -157,7 +157,7 @@ TEST_F(DeleteTest, AParentOfferedWithoutItsDotIsDeletedUnderItsFullName) {
 }
 
 TEST_F(DeleteTest, AnEmptyContainerLeavesBothLogsEmpty) {
-    WriteAcme(AcmeLdif(OuEntry("ou=Empty,o=Acme", "Empty")));
+    station.WriteAcme(AcmeLdif(OuEntry("ou=Empty,o=Acme", "Empty")));
     Open();
     Browse({"Acme"});
     ClickEntry("Empty");

@@ -53,8 +53,8 @@ const TPlace kPlaces[] = {
 
 }  // namespace
 
-TEST_F(MainFormTest, EveryControlHasItsKindParentAndPlace) {
-    WriteAcme();
+TEST_F(TMainFormTest, EveryControlHasItsKindParentAndPlace) {
+    station.WriteAcme();
     Open();
     for (QWidget* page : {form->TabSheet1, form->TabSheet2, form->TabSheet3}) {
         form->PageControl1->setCurrentWidget(page);  // lays the page out
@@ -82,7 +82,7 @@ TEST_F(MainFormTest, EveryControlHasItsKindParentAndPlace) {
     EXPECT_EQ(form->StatusBar1->geometry().bottom(), form->height() - 1);
 }
 
-TEST_F(MainFormTest, PagesCaptionsTextsHintsAndStates) {
+TEST_F(TMainFormTest, PagesCaptionsTextsHintsAndStates) {
     station.WriteWorkstation(R"({"connections": [], "trees": {}})");
     Open();
 
@@ -124,8 +124,8 @@ TEST_F(MainFormTest, PagesCaptionsTextsHintsAndStates) {
 }
 
 // Of the controls with a hint, only the tree list and the containers list show theirs.
-TEST_F(MainFormTest, OnlyTheHintsTheFormShowsPopUp) {
-    WriteAcme();
+TEST_F(TMainFormTest, OnlyTheHintsTheFormShowsPopUp) {
+    station.WriteAcme();
     Open();
     form->PageControl1->setCurrentWidget(form->TabSheet2);
     QApplication::processEvents();
@@ -144,8 +144,8 @@ TEST_F(MainFormTest, OnlyTheHintsTheFormShowsPopUp) {
     QToolTip::hideText();
 }
 
-TEST_F(MainFormTest, FontsAndItemHeights) {
-    WriteAcme();
+TEST_F(TMainFormTest, FontsAndItemHeights) {
+    station.WriteAcme();
     Open();
     auto family = [](QWidget* control) {
         return QFontInfo(control->font()).family().toStdString();
@@ -174,8 +174,8 @@ TEST_F(MainFormTest, FontsAndItemHeights) {
     EXPECT_EQ(form->ListBoxContainers->sizeHintForRow(0), 15);
 }
 
-TEST_F(MainFormTest, KeyboardOrderPutsTheListsFirst) {
-    WriteAcme();
+TEST_F(TMainFormTest, KeyboardOrderPutsTheListsFirst) {
+    station.WriteAcme();
     Open();
     auto order = [&](QWidget* first, int steps) {
         std::vector<std::string> names;
@@ -198,8 +198,8 @@ TEST_F(MainFormTest, KeyboardOrderPutsTheListsFirst) {
               (std::vector<std::string>{"ListBoxCont", "ListBoxLeaf", "BitBtnDelete"}));
 }
 
-TEST_F(MainFormTest, TheEditBoxesEndTenPixelsBeforeThePanelEdge) {
-    WriteAcme();
+TEST_F(TMainFormTest, TheEditBoxesEndTenPixelsBeforeThePanelEdge) {
+    station.WriteAcme();
     Open();
     form->PageControl1->setCurrentWidget(form->TabSheet2);
     for (int width : {900, 620}) {
@@ -213,8 +213,8 @@ TEST_F(MainFormTest, TheEditBoxesEndTenPixelsBeforeThePanelEdge) {
     }
 }
 
-TEST_F(MainFormTest, SplittersResizeTheListBesideThem) {
-    WriteAcme();
+TEST_F(TMainFormTest, SplittersResizeTheListBesideThem) {
+    station.WriteAcme();
     Open();
     form->PageControl1->setCurrentWidget(form->TabSheet2);
     QApplication::processEvents();
@@ -234,8 +234,8 @@ TEST_F(MainFormTest, SplittersResizeTheListBesideThem) {
     EXPECT_EQ(form->ListBoxContainers->width(), TSplitter::kMinSize);
 }
 
-TEST_F(MainFormTest, TheInformationFileIsTheProgramsPathWithTxt) {
-    WriteAcme();
+TEST_F(TMainFormTest, TheInformationFileIsTheProgramsPathWithTxt) {
+    station.WriteAcme();
     std::string infoFile = ExeFileWithExt("txt");
     std::filesystem::remove(infoFile);
     Open();
@@ -248,8 +248,8 @@ TEST_F(MainFormTest, TheInformationFileIsTheProgramsPathWithTxt) {
     EXPECT_EQ(form->Memo1->toPlainText().toStdString(), "First line\nSecond line");
 }
 
-TEST_F(MainFormTest, TheDeleteButtonShowsItsPictureEnabledAndGreyed) {
-    WriteAcme();
+TEST_F(TMainFormTest, TheDeleteButtonShowsItsPictureEnabledAndGreyed) {
+    station.WriteAcme();
     Open();
     QIcon icon = form->BitBtnDelete->icon();
     ASSERT_FALSE(icon.isNull());

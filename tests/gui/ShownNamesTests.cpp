@@ -15,20 +15,6 @@ namespace {
 
 using TLines = std::vector<std::string>;
 
-// An entry whose distinguished name and value come as base64, so that they may hold any
-// byte; `dnValue` is the value as the distinguished name writes it (RFC 4514 escapes).
-std::string Base64Entry(const std::string& dnValue, const std::string& value,
-                        const std::string& parent, bool container) {
-    auto base64 = [](const std::string& text) {
-        return QByteArray::fromStdString(text).toBase64().toStdString();
-    };
-    std::string attribute = container ? "ou" : "cn";
-    std::string entry = "dn:: " + base64(attribute + "=" + dnValue + "," + parent) + "\n" +
-                        "objectClass: " + (container ? "organizationalUnit" : "inetOrgPerson") +
-                        "\n" + attribute + ":: " + base64(value) + "\n";
-    return entry + (container ? "\n" : "sn: x\n\n");
-}
-
 struct TNameCase {
     const char* dnValue;
     const char* name;
@@ -47,17 +33,17 @@ const TNameCase kNames[] = {
 
 }  // namespace
 
-class ShownNamesTest : public MainFormTest {
+class ShownNamesTest : public TMainFormTest {
 protected:
     void SetUp() override {
-        MainFormTest::SetUp();
+        TMainFormTest::SetUp();
         std::string entries;
         for (const TNameCase& c : kNames) {
             entries += Base64Entry(c.dnValue, c.name, "o=Acme", true);
         }
         entries += Base64Entry("Inner\\0AUser", "Inner\nUser",
                                std::string("ou=") + kNames[3].dnValue + ",o=Acme", false);
-        WriteAcme(AcmeLdif(entries));
+        station.WriteAcme(AcmeLdif(entries));
         Open();
         Browse({"Acme"});
     }

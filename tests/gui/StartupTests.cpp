@@ -57,7 +57,7 @@ const TStartCase kStartCases[] = {
 
 // Whatever keeps the window from choosing a tree, the browsing page keeps its design texts,
 // nothing is listed, and nothing can be deleted.
-TEST_F(MainFormTest, WithoutAChosenTreeTheBrowsingPageKeepsItsDesignTexts) {
+TEST_F(TMainFormTest, WithoutAChosenTreeTheBrowsingPageKeepsItsDesignTexts) {
     for (const TStartCase& start : kStartCases) {
         SCOPED_TRACE(start.title);
         station.AddFile("tree.ldif", kLdifAcmeAxBy);
@@ -99,7 +99,7 @@ TEST_F(MainFormTest, WithoutAChosenTreeTheBrowsingPageKeepsItsDesignTexts) {
     }
 }
 
-TEST_F(MainFormTest, StartsOnThePrimaryTreeAtRoot) {
+TEST_F(TMainFormTest, StartsOnThePrimaryTreeAtRoot) {
     station.AddFile("tree.ldif", kLdifAcmeAxBy);
     station.AddFile("other.ldif", kLdifAcmeAxBy);  // trees may not share a journal
     station.WriteWorkstation(
@@ -123,8 +123,8 @@ TEST_F(MainFormTest, StartsOnThePrimaryTreeAtRoot) {
     EXPECT_EQ(desktop.cursor, TCursorShape::Default);
 }
 
-TEST_F(MainFormTest, ClosingTheWindowFreesTheMainContext) {
-    WriteAcme();
+TEST_F(TMainFormTest, ClosingTheWindowFreesTheMainContext) {
+    station.WriteAcme();
     Open();
     EXPECT_EQ(ClientLiveContexts(), 1);
     EXPECT_TRUE(form->close());

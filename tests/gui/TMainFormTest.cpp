@@ -33,31 +33,23 @@ public:
 
 }  // namespace
 
-void MainFormTest::SetUp() {
+void TMainFormTest::SetUp() {
     NWConnHandle = kNoConnection;
 }
 
-void MainFormTest::TearDown() {
+void TMainFormTest::TearDown() {
     form.reset();
     ClientShutdown();
     NWConnHandle = kNoConnection;
 }
 
-void MainFormTest::WriteAcme(const std::string& ldif, const std::string& treeFaults) {
-    station.AddFile("tree.ldif", ldif);
-    station.WriteWorkstation(
-        R"({"connections": [{"tree": "ACME", "user": "Admin.Acme", "primary": true}],)"
-        R"( "trees": {"ACME": {"ldif": "tree.ldif", "defaultContext": "Acme", "faults": )" +
-        treeFaults + "}}}");
-}
-
-void MainFormTest::Open() {
+void TMainFormTest::Open() {
     form = std::make_unique<TMainForm>();
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
 }
 
-std::vector<std::string> MainFormTest::Lines(TListBox* list) {
+std::vector<std::string> TMainFormTest::Lines(TListBox* list) {
     std::vector<std::string> lines;
     for (int index = 0; index < list->ItemCount(); ++index) {
         lines.push_back(list->ItemText(index));
@@ -65,7 +57,7 @@ std::vector<std::string> MainFormTest::Lines(TListBox* list) {
     return lines;
 }
 
-std::vector<bool> MainFormTest::LockableControlsEnabled() const {
+std::vector<bool> TMainFormTest::LockableControlsEnabled() const {
     std::vector<bool> enabled;
     for (QWidget* control : {static_cast<QWidget*>(form->ComboBoxTrees),
                              static_cast<QWidget*>(form->ListBoxContainers),
@@ -76,14 +68,14 @@ std::vector<bool> MainFormTest::LockableControlsEnabled() const {
     return enabled;
 }
 
-std::string MainFormTest::Text(const char* editOrLabel) {
+std::string TMainFormTest::Text(const char* editOrLabel) {
     if (auto* edit = form->findChild<QLineEdit*>(editOrLabel)) {
         return edit->text().toStdString();
     }
     return Control<QLabel>(editOrLabel)->text().toStdString();
 }
 
-QPoint MainFormTest::EntryCentre(const std::string& entry) {
+QPoint TMainFormTest::EntryCentre(const std::string& entry) {
     TListBox* list = form->ListBoxContainers;
     for (int index = 0; index < list->ItemCount(); ++index) {
         if (list->ItemText(index) == entry) {
@@ -95,12 +87,12 @@ QPoint MainFormTest::EntryCentre(const std::string& entry) {
     return {};
 }
 
-void MainFormTest::ClickEntry(const std::string& entry) {
+void TMainFormTest::ClickEntry(const std::string& entry) {
     form->PageControl1->setCurrentWidget(form->TabSheet2);
     QTest::mouseClick(form->ListBoxContainers->viewport(), Qt::LeftButton, {}, EntryCentre(entry));
 }
 
-void MainFormTest::DoubleClickEntry(const std::string& entry) {
+void TMainFormTest::DoubleClickEntry(const std::string& entry) {
     form->PageControl1->setCurrentWidget(form->TabSheet2);
     QWidget* list = form->ListBoxContainers->viewport();
     QPoint centre = EntryCentre(entry);
@@ -108,16 +100,16 @@ void MainFormTest::DoubleClickEntry(const std::string& entry) {
     QTest::mouseDClick(list, Qt::LeftButton, {}, centre);
 }
 
-void MainFormTest::ClickDelete() {
+void TMainFormTest::ClickDelete() {
     form->PageControl1->setCurrentWidget(form->TabSheet3);
     QTest::mouseClick(form->BitBtnDelete, Qt::LeftButton);
 }
 
-void MainFormTest::ClickStatusBar() {
+void TMainFormTest::ClickStatusBar() {
     QTest::mouseClick(form->StatusBar1, Qt::LeftButton, {}, form->StatusBar1->rect().center());
 }
 
-void MainFormTest::Browse(const std::vector<std::string>& entries) {
+void TMainFormTest::Browse(const std::vector<std::string>& entries) {
     for (const std::string& entry : entries) {
         DoubleClickEntry(entry);
     }

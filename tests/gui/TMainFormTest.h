@@ -14,14 +14,11 @@
 #include "TTestDesktop.h"
 #include "TWorkstationFixture.h"
 
-class MainFormTest : public ::testing::Test {
+class TMainFormTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    // One primary connection to tree ACME holding `ldif`; `treeFaults` is the JSON object
-    // of the tree's faults.
-    void WriteAcme(const std::string& ldif = kLdifAcmeAxBy, const std::string& treeFaults = "{}");
     // Creates and shows the window.
     void Open();
 

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <memory>
 
-#include "TStoreContractTest.h"
 #include "TLdapStore.h"
 #include "TSlapdServer.h"
+#include "TStoreContractTest.h"
 #include "TWorkstationFixture.h"
 
 namespace {
@@ -43,6 +43,6 @@ private:
     std::unique_ptr<TLdapStore> store;
 };
 
-INSTANTIATE_TYPED_TEST_SUITE_P(Ldap, StoreContract, TLdapStoreMaker);
+INSTANTIATE_TYPED_TEST_SUITE_P(Ldap, TStoreContractTest, TLdapStoreMaker);
 
 }  // namespace

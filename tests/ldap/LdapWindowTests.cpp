@@ -18,7 +18,7 @@ const std::string kLdif =
 
 }  // namespace
 
-TEST_F(MainFormTest, OnASlapdTreeTheWindowBrowsesAndDeletes) {
+TEST_F(TMainFormTest, OnASlapdTreeTheWindowBrowsesAndDeletes) {
     TSlapdServer server("o=Lab", kLdif);
     ASSERT_TRUE(server.Started());
     WriteLdapWorkstation(station, server.Uri(), server.RootDn(), "secret", R"(, "pageSize": 2)");
@@ -42,7 +42,7 @@ TEST_F(MainFormTest, OnASlapdTreeTheWindowBrowsesAndDeletes) {
     EXPECT_EQ(server.Dns("ou=Keep,o=Lab", "sub"), TLines{"ou=Keep,o=Lab"});
 }
 
-TEST_F(MainFormTest, OnASlapdTreeARefusedRemovalIsLoggedWithTheServersCode) {
+TEST_F(TMainFormTest, OnASlapdTreeARefusedRemovalIsLoggedWithTheServersCode) {
     TSlapdServer server("o=Lab", kLdif);
     ASSERT_TRUE(server.Started());
     WriteLdapWorkstation(station, server.Uri(), "cn=user,o=Lab", "usersecret");

@@ -1,5 +1,6 @@
 #include "TWorkstationFixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +29,32 @@ std::string OuEntry(const std::string& dn, const std::string& ou) {
 
 std::string UserEntry(const std::string& dn, const std::string& cn) {
     return "dn: " + dn + "\nobjectClass: inetOrgPerson\ncn: " + cn + "\nsn: " + cn + "\n\n";
+}
+
+std::string Base64(const std::string& bytes) {
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    for (size_t at = 0; at < bytes.size(); at += 3) {
+        unsigned group = static_cast<unsigned char>(bytes[at]) << 16;
+        size_t count = std::min<size_t>(3, bytes.size() - at);
+        for (size_t i = 1; i < count; ++i) {
+            group |= static_cast<unsigned>(static_cast<unsigned char>(bytes[at + i]))
+                     << (16 - 8 * i);
+        }
+        for (size_t i = 0; i < 4; ++i) {
+            text += i <= count ? digits[(group >> (18 - 6 * i)) & 63] : '=';
+        }
+    }
+    return text;
+}
+
+std::string Base64Entry(const std::string& dnValue, const std::string& value,
+                        const std::string& parent, bool container) {
+    std::string attribute = container ? "ou" : "cn";
+    std::string entry = "dn:: " + Base64(attribute + "=" + dnValue + "," + parent) + "\n" +
+                        "objectClass: " + (container ? "organizationalUnit" : "inetOrgPerson") +
+                        "\n" + attribute + ":: " + Base64(value) + "\n";
+    return entry + (container ? "\n" : "sn: x\n\n");
 }
 
 TWorkstationFixture::TWorkstationFixture() {
@@ -66,12 +93,18 @@ void TWorkstationFixture::WriteWorkstation(const std::string& json) {
 
 void TWorkstationFixture::WriteSingleTree(const std::string& tree, const std::string& ldif,
                                           const std::string& user,
-                                          const std::string& defaultContext) {
+                                          const std::string& defaultContext,
+                                          const std::string& treeFaults) {
     AddFile("tree.ldif", ldif);
     WriteWorkstation(R"({"connections": [{"tree": ")" + tree + R"(", "user": ")" + user +
                      R"(", "primary": true}], "trees": {")" + tree +
                      R"(": {"ldif": "tree.ldif", "defaultContext": ")" + defaultContext +
-                     R"("}}})");
+                     R"(", "faults": )" + treeFaults + "}}}");
+}
+
+void TWorkstationFixture::WriteAcme(const std::string& ldif, const std::string& treeFaults,
+                                    const std::string& defaultContext) {
+    WriteSingleTree("ACME", ldif, "Admin.Acme", defaultContext, treeFaults);
 }
 
 std::string DeepestLdif() {
