@@ -1,17 +1,19 @@
 #pragma once
-// Inspection and reset of the workstation client, for tests and tools.
+// Hooks into the workstation client for tests and the benchmarks; the programs use none of
+// them. The client's own state lies in internal/TWorkstationClient.h.
 
 #include <string>
 #include <vector>
 
-// Contexts and result buffers currently alive: both are 0 when every caller released its own.
+// For leak checks: the contexts and result buffers alive, 0 once every caller released its own.
 int ClientLiveContexts();
 int ClientLiveBuffers();
 
-// Forgets everything the client holds (connections, contexts, buffers, trees); the next
-// ClientStart reads the workstation file again.
+// For a fresh start per test or round: forgets connections, contexts, buffers and trees, so
+// the next ClientStart reads the workstation file again.
 void ClientShutdown();
 
-// While on, every container name passed to ClientListSubordinates is recorded in order.
+// For checking what a listing asked of the client: while on, every container name passed
+// to ClientListSubordinates is recorded in order.
 void ClientRecordListRequests(bool on);
 const std::vector<std::string>& ClientListRequests();

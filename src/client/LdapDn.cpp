@@ -1,22 +1,15 @@
 #include "LdapDn.h"
 
 #include <ldap.h>
+#include <ldif.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <new>
 #include <vector>
 
 namespace {
-
-std::string UpperAscii(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return text;
-}
 
 // A value in a DN string: the characters that separate or quote are escaped, and so are a
 // leading blank or '#' and a trailing blank.
@@ -35,46 +28,6 @@ std::string EscapeDnValue(const std::string& value) {
             text += '\\';
         }
         text += c;
-    }
-    return text;
-}
-
-bool IsSafeLdifString(const std::string& text) {
-    if (!text.empty() && (text[0] == ' ' || text[0] == ':' || text[0] == '<')) {
-        return false;
-    }
-    for (unsigned char c : text) {
-        if (c == 0 || c == '\n' || c == '\r' || c >= 0x80) {
-            return false;
-        }
-    }
-    return text.empty() || text.back() != ' ';
-}
-
-std::string Base64(const std::string& bytes) {
-    static const char* const kDigits =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string text;
-    size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        uint32_t n =
-            (uint8_t(bytes[i]) << 16) | (uint8_t(bytes[i + 1]) << 8) | uint8_t(bytes[i + 2]);
-        text += kDigits[n >> 18];
-        text += kDigits[(n >> 12) & 63];
-        text += kDigits[(n >> 6) & 63];
-        text += kDigits[n & 63];
-    }
-    if (i + 1 == bytes.size()) {
-        uint32_t n = uint8_t(bytes[i]) << 16;
-        text += kDigits[n >> 18];
-        text += kDigits[(n >> 12) & 63];
-        text += "==";
-    } else if (i + 2 == bytes.size()) {
-        uint32_t n = (uint8_t(bytes[i]) << 16) | (uint8_t(bytes[i + 1]) << 8);
-        text += kDigits[n >> 18];
-        text += kDigits[(n >> 12) & 63];
-        text += kDigits[(n >> 6) & 63];
-        text += '=';
     }
     return text;
 }
@@ -202,5 +155,12 @@ std::string DnLine(const TDottedName& name) {
             dn += '+' + LowerAscii(part.type) + "=" + EscapeDnValue(part.value);
         }
     }
-    return IsSafeLdifString(dn) ? "dn: " + dn + "\n" : "dn:: " + Base64(dn) + "\n";
+    // libldap decides whether the text must be base64, and writes the line unwrapped.
+    char* line = ldif_put_wrap(LDIF_PUT_VALUE, "dn", dn.data(), dn.size(), LDIF_LINE_WIDTH_MAX);
+    if (line == nullptr) {
+        throw std::bad_alloc();  // its only failure, as for the strings around it
+    }
+    std::string text(line);
+    ber_memfree(line);
+    return text;
 }

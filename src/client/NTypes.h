@@ -12,6 +12,9 @@ using TIterationHandle = int32_t;
 
 constexpr TIterationHandle kNoIteration = -1;  // before the first batch; no batch follows
 
+// The name of the top of every tree, above its first component.
+constexpr const char* kRootName = "[Root]";
+
 constexpr uint32_t kResultBufferSize = 4096;
 constexpr uint32_t kObjectNameSize = 256;
 constexpr uint32_t kUserNameSize = 516;

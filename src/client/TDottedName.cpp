@@ -18,15 +18,6 @@ bool IsTypeName(const std::string& text) {
     return true;
 }
 
-std::string UpperAscii(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return text;
-}
-
 // One part of a component: `typeEnd` is where its first unescaped '=' stood, or npos.
 TNWCode FinishPart(std::string& text, size_t& typeEnd, std::vector<TAva>& parts) {
     TAva part;
@@ -123,15 +114,6 @@ std::string FormatDottedName(const TDottedName& name, bool typeless) {
             text += '.';
         }
         text += FormatRdn(rdn, typeless);
-    }
-    return text;
-}
-
-std::string LowerAscii(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
     }
     return text;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "AsciiCase.h"
 #include "NTypes.h"
 
 struct TAva {
@@ -27,8 +28,6 @@ struct TRdn {
 // Most specific component first; empty stands for "[Root]".
 using TDottedName = std::vector<TRdn>;
 
-constexpr const char* kRootName = "[Root]";
-
 // The longest full name the client handles, in typed form without its leading dot: it must
 // fit, with its NUL, the 256-byte buffers names are handed out in. Every relative name is then
 // shorter too, and no entry lies more than 64 levels down (a level takes at least "T=v.").
@@ -42,8 +41,6 @@ TNWCode ParseDottedName(const std::string& text, TDottedName& name);
 std::string FormatRdn(const TRdn& rdn, bool typeless);
 // "[Root]" for the empty name.
 std::string FormatDottedName(const TDottedName& name, bool typeless);
-
-std::string LowerAscii(std::string text);
 
 // The values of `rdn`, letter case and the order of a multi-valued component's parts ignored:
 // equal for two components that a name without types cannot tell apart.

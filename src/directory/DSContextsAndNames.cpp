@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr const char* kRoot = "[Root]";
 constexpr const char* kPublic = "[Public]";
 
 // The position of the first dot that separates components; a backslash escapes the next
@@ -74,7 +73,7 @@ TNWCode DSSetTreeAndContext(TContextHandle ctx, const std::string& tree,
     if (name.empty()) {
         char buffer[kContextTextSize] = {};
         bool found = ClientDefaultNameContext(ctx, kContextTextSize, buffer) == 0 && buffer[0];
-        name = found ? std::string(buffer, strnlen(buffer, kContextTextSize)) : kRoot;
+        name = found ? std::string(buffer, strnlen(buffer, kContextTextSize)) : kRootName;
     }
     name = DSStripLeadingDot(name);
     return ClientSetContextValue(ctx, kContextNameContext, name.c_str());
@@ -89,11 +88,11 @@ TNWCode DSChangeContext(TContextHandle ctx, const std::string& name) {
 }
 
 TNWCode DSSetRootContext(TContextHandle ctx) {
-    return DSChangeContext(ctx, kRoot);
+    return DSChangeContext(ctx, kRootName);
 }
 
 bool DSIsRootOrPublic(const std::string& name) {
-    return name == kRoot || name == kPublic;
+    return name == kRootName || name == kPublic;
 }
 
 std::string DSAddLeadingDot(const std::string& name) {
@@ -114,9 +113,9 @@ std::string DSResolveName(const std::string& current, const std::string& entry) 
     if (entry == "[ .. ]" || entry == "..") {
         std::string name = TrimLeftChars(current, ".");
         size_t dot = FirstSeparatorDot(name);
-        return dot == std::string::npos ? std::string(kRoot) : name.substr(dot + 1);
+        return dot == std::string::npos ? std::string(kRootName) : name.substr(dot + 1);
     }
-    if (current.empty() || current == kRoot || entry.front() == '.') {
+    if (current.empty() || current == kRootName || entry.front() == '.') {
         return DSAddLeadingDot(entry);
     }
     return current.front() == '.' ? "." + entry + current : entry + "." + current;

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "AsciiCase.h"
+
 namespace {
 
 // Ranks of a key: 0 after the text's end, 1 and up for printable ASCII characters in
@@ -13,11 +15,6 @@ namespace {
 // cases), kUnknown from the first other character on.
 constexpr unsigned char kEnd = 0;
 constexpr unsigned char kUnknown = 0xFF;
-
-unsigned char FoldAscii(char c) {
-    auto byte = static_cast<unsigned char>(c);
-    return byte >= 'a' && byte <= 'z' ? byte - ('a' - 'A') : byte;
-}
 
 // Pinned to one language, so that lists sort alike on every desktop and in the tests.
 const QCollator& LineCollator() {
@@ -71,7 +68,8 @@ int CompareTextAscii(const std::string& a, const std::string& b) {
     size_t common = std::min(a.size(), b.size());
     for (size_t i = 0; i < common; ++i) {
         if (a[i] != b[i]) {
-            int difference = FoldAscii(a[i]) - FoldAscii(b[i]);
+            int difference = static_cast<unsigned char>(UpperAsciiChar(a[i])) -
+                             static_cast<unsigned char>(UpperAsciiChar(b[i]));
             if (difference != 0) {
                 return difference;
             }

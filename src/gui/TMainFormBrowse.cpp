@@ -15,7 +15,6 @@
 
 namespace {
 
-const char* const kRoot = "[Root]";
 const char* const kParentEntry = "[ .. ]";
 
 // Changes the context to the parent of `container` or, where that one is gone (a deletion
@@ -23,7 +22,7 @@ const char* const kParentEntry = "[ .. ]";
 TNWCode ChangeToNearestAncestor(TContextHandle context, const std::string& container) {
     std::string ancestor = DSResolveName(container, kParentEntry);
     TNWCode code = DSChangeContext(context, ancestor);
-    while (code == kErrNoSuchEntry && ancestor != kRoot) {
+    while (code == kErrNoSuchEntry && ancestor != kRootName) {
         ancestor = DSResolveName(ancestor, kParentEntry);
         code = DSChangeContext(context, ancestor);
     }
@@ -81,7 +80,7 @@ void TMainForm::GetContainerInfo() {
         ListBoxContainers->SetSorted(false);
     }
 
-    if (current != kRoot) {
+    if (current != kRootName) {
         ListBoxContainers->InsertItem(0, kParentEntry);
     }
     SelectedContainer = current;
@@ -120,7 +119,7 @@ void TMainForm::ListBoxContainersDblClick() {
 }
 
 void TMainForm::ContainerSelected() {
-    BitBtnDelete->setEnabled(SelectedContainer != kRoot);
+    BitBtnDelete->setEnabled(SelectedContainer != kRootName);
     LabelQuestion->setText(
         VisibleText("Delete \"" + SelectedContainer + "\" and all subordinate objects?"));
     LabelQuestion->adjustSize();

@@ -1,11 +1,12 @@
 #pragma once
 // String and desktop utilities. Positions count from 1; 0 means not found. Where case
-// is ignored, only the ASCII letters a-z are folded.
+// is ignored, only the ASCII letters are folded (AsciiCase.h).
 
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "AsciiCase.h"
 #include "TDesktop.h"
 
 // Strings.
@@ -17,8 +18,6 @@ std::string TrimLeftChars(const std::string& s, const std::string& set);
 void SplitAt(const std::string& s, const std::string& sep, std::string& head, std::string& tail);
 std::string JoinWithSep(const std::string& a, const std::string& b, const std::string& sep);
 std::string EnsurePrefix(const std::string& s, const std::string& prefix);
-std::string UpperAscii(const std::string& s);
-bool SameTextAscii(const std::string& a, const std::string& b);
 int PosNoCase(const std::string& sub, const std::string& s);
 int PosCase(const std::string& sub, const std::string& s, bool caseSensitive);
 std::string ReplaceStr(const std::string& s, const std::string& oldText, const std::string& newText,

@@ -1,26 +1,4 @@
-#include <algorithm>
-
 #include "D_Util.h"
-
-namespace {
-
-char UpperChar(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-}  // namespace
-
-std::string UpperAscii(const std::string& s) {
-    std::string upper = s;
-    std::transform(upper.begin(), upper.end(), upper.begin(), UpperChar);
-    return upper;
-}
-
-bool SameTextAscii(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return UpperChar(x) == UpperChar(y);
-           });
-}
 
 int StrIndexInList(const std::string& s, const std::vector<std::string>& list, bool caseSensitive) {
     for (size_t index = 0; index < list.size(); ++index) {

@@ -9,11 +9,11 @@
 // An empty `problem` means success.
 TDottedName DnToDottedName(const std::string& dn, std::string& problem);
 
-// The DN in quotes for a reason on standard error, shortened when it is long.
+// The DN in quotes for a reported reason, shortened when it is long.
 std::string QuotedDn(const std::string& dn);
 // The DN of `name`, every type filled in, written by libldap (RFC 4514).
 std::string DottedNameToDn(const TDottedName& name);
 
-// The "dn:" line of an LDIF record for `name`, base64 ("dn::") when the text is not a safe
-// LDIF string. Ends with a line break.
+// The "dn:" line of an LDIF record for `name`, base64 ("dn::") where libldap finds the text
+// unsafe in LDIF. One line, ending with a line break.
 std::string DnLine(const TDottedName& name);
