@@ -26,6 +26,10 @@ void ClientReport(const std::string& line) {
     }
 }
 
+void ClientReportAt(const std::string& file, unsigned long line, const std::string& what) {
+    ClientReport(file + ": line " + std::to_string(line) + ": " + what);
+}
+
 void SetClientReportSink(TReportSink sink) {
     Sink() = std::move(sink);
 }

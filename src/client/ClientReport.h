@@ -11,6 +11,8 @@
 using TReportSink = std::function<void(const std::string& line)>;
 
 void ClientReport(const std::string& line);
+// "file: line N: what", of a problem at line N of a file (0: the file as a whole).
+void ClientReportAt(const std::string& file, unsigned long line, const std::string& what);
 
 // An empty sink returns to standard error.
 void SetClientReportSink(TReportSink sink);

@@ -89,7 +89,9 @@ TNWCode OpenStore(const TTreeConfig& content, std::optional<TDottedName> user,
         std::make_unique<TMemoryStore>(content.ldifPath, std::move(user), content.defaultContext);
     TNWCode code = store->Load();
     opened = std::move(store);
-    return code;
+    // A tree file that cannot be used keeps the client from starting, as a bad workstation
+    // file does; a server's codes say more and are kept.
+    return code != 0 ? kErrClientNotStarted : 0;
 }
 
 // A tree that no "trees" entry describes is connected as an empty directory.

@@ -1,6 +1,8 @@
 // The client's one report function: every diagnostic reaches the sink, and a hold keeps
 // lines back until whoever holds them decides.
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "ClientReport.h"
@@ -45,11 +47,18 @@ TEST_F(ClientReportTest, EveryDiagnosticOfTheClientGoesToTheSinkAndNoneToStandar
          R"({"connections": [{"tree": "T"}], "trees": {"T": {"ldif": "tree.ldif"}}})",
          "dn: cn=x,ou=A,o=Acme\nchangetype: delete\n\ndn: cn=y,ou=B,o", 0,
          "tree.journal.ldif: line 4: warning: the last record is cut off"},
+        // Refused before any connection: the socket named is never reached.
+        {"server tree whose password file others may read",
+         R"({"connections": [{"tree": "T"}], "trees": {"T": {"ldap": {"uri": "ldapi://%2Fnone",)"
+         R"( "bindDN": "cn=Admin,o=Lab", "passwordFile": "lab.pw"}}}})",
+         "", kErrBadCredentials, "lab.pw: the password file is open to group or others"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.title);
         reported.clear();
         workstation.AddFile("tree.ldif", kLdifAcmeAxBy);
+        workstation.AddFile("lab.pw", "secret\n");
+        chmod((workstation.Folder() + "/lab.pw").c_str(), 0644);
         if (!c.journal.empty()) {
             workstation.AddFile("tree.journal.ldif", c.journal);
         }

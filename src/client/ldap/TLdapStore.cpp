@@ -1,7 +1,6 @@
 #include "TLdapStore.h"
 
-#include <iostream>
-
+#include "ClientReport.h"
 #include "DirectoryClasses.h"
 #include "LdapDn.h"
 
@@ -34,7 +33,7 @@ TNWCode TLdapStore::Open() {
         code = ReadSuffixes(ld, reason);
     }
     if (code != 0) {
-        std::cerr << reason << std::endl;
+        ClientReport(reason);
     }
     return code;
 }

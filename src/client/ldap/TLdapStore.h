@@ -21,7 +21,7 @@ public:
     TLdapStore(TLdapConfig config, TDottedName defaultContext);
 
     // Connects, binds, asks who the user is and what the tree shows; a failure's reason goes
-    // to standard error, one line.
+    // to ClientReport, one line.
     TNWCode Open();
 
     TNWCode Find(const TDottedName& name, TDottedName& canonical, bool& container) override;

@@ -135,15 +135,11 @@ std::string AddEntry(const TLdifEntry& entry, TMemoryTree& tree, TParentCache& c
 
 }  // namespace
 
-void ReportLdifProblem(const std::string& path, unsigned long line, const std::string& what) {
-    ClientReport(path + ": line " + std::to_string(line) + ": " + what);
-}
-
 TNWCode LoadLdif(const std::string& path, TMemoryTree& tree) {
     TLdifReader reader(path);
     if (!reader.IsOpen()) {
-        ReportLdifProblem(path, 0, reader.OpenProblem());
-        return kErrClientNotStarted;
+        ClientReportAt(path, 0, reader.OpenProblem());
+        return kErrStoreFailure;
     }
     std::vector<TLdifLine> lines;
     std::string problem;
@@ -158,8 +154,8 @@ TNWCode LoadLdif(const std::string& path, TMemoryTree& tree) {
             }
         }
         if (!problem.empty()) {
-            ReportLdifProblem(path, reader.RecordLine(), problem);
-            return kErrClientNotStarted;
+            ClientReportAt(path, reader.RecordLine(), problem);
+            return kErrStoreFailure;
         }
         firstRecord = false;
     }

@@ -7,9 +7,6 @@
 #include "NTypes.h"
 #include "TMemoryTree.h"
 
-// kErrClientNotStarted when the file cannot be read or holds a record that is no entry;
-// the reason (file, line, what was wrong) goes to standard error.
+// kErrStoreFailure when the file cannot be read or holds a record that is no entry; the
+// reason (file, line, what was wrong) goes to ClientReportAt.
 TNWCode LoadLdif(const std::string& path, TMemoryTree& tree);
-
-// "file: line N: what" on standard error.
-void ReportLdifProblem(const std::string& path, unsigned long line, const std::string& what);

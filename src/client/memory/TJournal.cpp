@@ -11,7 +11,6 @@
 
 #include "ClientReport.h"
 #include "LdapDn.h"
-#include "LdifLoader.h"
 
 namespace {
 
@@ -78,8 +77,8 @@ std::string TJournal::ApplyRemoval(const std::string& dn, unsigned long line, TM
     TMemoryEntry* entry = nullptr;
     if (tree.Find(name, entry) != 0) {
         // Journals written before an LDIF file was edited name entries it no longer has.
-        ClientReport(path + ": line " + std::to_string(line) + ": warning: \"" + dn +
-                     "\" is not in the directory; its removal is skipped");
+        ClientReportAt(path, line,
+                       "warning: \"" + dn + "\" is not in the directory; its removal is skipped");
         return "";
     }
     if (entry->HasChildren()) {
@@ -89,7 +88,7 @@ std::string TJournal::ApplyRemoval(const std::string& dn, unsigned long line, TM
     return "";
 }
 
-TNWCode TJournal::ReadOn(int in, TMemoryTree& tree, bool writer, TNWCode failure) {
+TNWCode TJournal::ReadOn(int in, TMemoryTree& tree, bool writer) {
     TLdifReader reader(in, readEnd, readLines);
     std::vector<TLdifLine> lines;
     std::string problem;
@@ -101,12 +100,12 @@ TNWCode TJournal::ReadOn(int in, TMemoryTree& tree, bool writer, TNWCode failure
         if (!problem.empty() && reader.EndsWithoutLineBreak() && !reader.ReadFailed()) {
             // Only a writer stopped in the middle of a record leaves this: the next writer,
             // alone on the file, takes it back before it appends.
-            ClientReport(path + ": line " + std::to_string(reader.RecordLine()) +
-                         ": warning: the last record is cut off and is " +
-                         (writer ? "cut back" : "not applied"));
+            ClientReportAt(path, reader.RecordLine(),
+                           std::string("warning: the last record is cut off and is ") +
+                               (writer ? "cut back" : "not applied"));
             if (writer && ftruncate(in, readEnd) != 0) {
                 ClientReport(path + ": cannot be cut back: " + std::strerror(errno));
-                return failure;
+                return kErrStoreFailure;
             }
             return 0;
         }
@@ -114,8 +113,8 @@ TNWCode TJournal::ReadOn(int in, TMemoryTree& tree, bool writer, TNWCode failure
             problem = ApplyRemoval(*dn, reader.RecordLine(), tree);
         }
         if (!problem.empty()) {
-            ReportLdifProblem(path, reader.RecordLine(), problem);
-            return failure;
+            ClientReportAt(path, reader.RecordLine(), problem);
+            return kErrStoreFailure;
         }
         readEnd = reader.EndOffset();
         readLines = reader.EndLine();
@@ -133,19 +132,19 @@ TNWCode TJournal::Replay(TMemoryTree& tree) {
         return 0;  // the first removal makes it
     }
     if (in < 0) {
-        ReportLdifProblem(path, 0, problem);
-        return kErrClientNotStarted;
+        ClientReportAt(path, 0, problem);
+        return kErrStoreFailure;
     }
     struct stat status {};
     TNWCode code = 0;
     if (!Lock(in, LOCK_SH) || fstat(in, &status) != 0) {
-        ReportLdifProblem(path, 0, std::string("cannot be locked: ") + std::strerror(errno));
-        code = kErrClientNotStarted;
+        ClientReportAt(path, 0, std::string("cannot be locked: ") + std::strerror(errno));
+        code = kErrStoreFailure;
     } else {
         identityKnown = true;
         device = status.st_dev;
         inode = status.st_ino;
-        code = ReadOn(in, tree, false, kErrClientNotStarted);
+        code = ReadOn(in, tree, false);
     }
     close(in);  // and with it the lock
     return code;
@@ -202,7 +201,7 @@ TNWCode TJournal::BeginChange(TMemoryTree& tree) {
     }
     TNWCode code = CheckSameFile();
     if (code == 0) {
-        code = ReadOn(file, tree, true, kErrStoreFailure);
+        code = ReadOn(file, tree, true);
     }
     if (code != 0) {
         Lock(file, LOCK_UN);

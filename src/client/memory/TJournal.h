@@ -24,7 +24,8 @@ public:
     TJournal& operator=(const TJournal&) = delete;
 
     // Applies the journal's removals to `tree`. A last record cut off mid-way (a writer was
-    // stopped) is not applied and is left for the next writer to cut back.
+    // stopped) is not applied and is left for the next writer to cut back. Every failure here
+    // and below is kErrStoreFailure, its reason told through ClientReport.
     TNWCode Replay(TMemoryTree& tree);
     // Takes the exclusive lock, making the file at the first change, and applies to `tree`
     // the records other processes appended since the last read; a last record cut off is
@@ -38,7 +39,7 @@ public:
 
 private:
     // Applies the records of `in` from `readEnd` on; `writer`: the exclusive lock is held.
-    TNWCode ReadOn(int in, TMemoryTree& tree, bool writer, TNWCode failure);
+    TNWCode ReadOn(int in, TMemoryTree& tree, bool writer);
     std::string ApplyRemoval(const std::string& dn, unsigned long line, TMemoryTree& tree);
     TNWCode CheckSameFile();
     void FindSeparator();

@@ -16,7 +16,8 @@ public:
     // An empty `ldifPath` gives an empty directory. Without a user, CurrentUser fails.
     TMemoryStore(std::string ldifPath, std::optional<TDottedName> user, TDottedName defaultContext);
 
-    // Reads the LDIF file and replays its journal; problems are reported on standard error.
+    // Reads the LDIF file and replays its journal: kErrStoreFailure, with the reason told through
+    // ClientReport, when either cannot be used.
     TNWCode Load();
 
     TNWCode Find(const TDottedName& name, TDottedName& canonical, bool& container) override;
