@@ -58,14 +58,24 @@ TEST_F(ClientPersistenceTest, AnEmptiedDeskIsStillAContainerAfterANewStart) {
 }
 
 TEST_F(ClientPersistenceTest, NamesThatNeedEscapesOrBase64SurviveTheJournal) {
+    const std::string longName(100, 'l');
     std::string ldif = std::string(kLdifAcmeAxBy) +
                        "\ndn: cn=a\\,b \\+ c\\3D,ou=A,o=Acme\nobjectClass: inetOrgPerson\n\n"
-                       "dn:: Y249SsO8cmdlbixvdT1BLG89QWNtZQ==\nobjectClass: inetOrgPerson\n";
+                       "dn:: Y249SsO8cmdlbixvdT1BLG89QWNtZQ==\nobjectClass: inetOrgPerson\n\n"
+                       "dn: cn=" +
+                       longName + ",ou=A,o=Acme\nobjectClass: inetOrgPerson\n";
     StartOn(ldif);
     EXPECT_EQ(ListNames(".A.Acme"),
-              (std::vector<std::string>{"x", "B", "a,b \\+ c\\=", "J\xC3\xBCrgen"}));
+              (std::vector<std::string>{"x", "B", "a,b \\+ c\\=", "J\xC3\xBCrgen", longName}));
     ASSERT_EQ(ClientRemoveObject(context, "a,b \\+ c\\=.A.Acme"), 0);
     ASSERT_EQ(ClientRemoveObject(context, "J\xC3\xBCrgen.A.Acme"), 0);
+    ASSERT_EQ(ClientRemoveObject(context, (longName + ".A.Acme").c_str()), 0);
+    // Text that is not plain ASCII goes as base64; a long line is never folded.
+    EXPECT_EQ(workstation.ReadFile("tree.journal.ldif"),
+              "dn: cn=a\\,b \\+ c\\=,ou=A,o=Acme\nchangetype: delete\n\n"
+              "dn:: Y249SsO8cmdlbixvdT1BLG89QWNtZQ==\nchangetype: delete\n\n"
+              "dn: cn=" +
+                  longName + ",ou=A,o=Acme\nchangetype: delete\n\n");
     Restart();
     EXPECT_EQ(ListNames(".A.Acme"), (std::vector<std::string>{"x", "B"}));
     FreeContext();
