@@ -5,16 +5,6 @@
 
 namespace {
 
-QImage ResourceImage(const QString& baseName) {
-    for (const char* extension : {".png", ".xpm", ".bmp"}) {
-        QImage image(":/" + baseName + extension);
-        if (!image.isNull()) {
-            return image;
-        }
-    }
-    return {};
-}
-
 QImage WithTransparent(const QImage& image, QRgb clear) {
     QImage result = image.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < result.height(); ++y) {
@@ -30,12 +20,12 @@ QImage WithTransparent(const QImage& image, QRgb clear) {
 }  // namespace
 
 QIcon ProgramIcon() {
-    QImage image = ResourceImage("treefell");
+    QImage image(":/treefell.xpm");
     return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
 }
 
 QIcon DeleteButtonIcon() {
-    QImage picture = ResourceImage("delete");
+    QImage picture(":/delete.xpm");
     if (picture.isNull() || picture.width() < 2) {
         return {};
     }

@@ -6,8 +6,8 @@
 #include <QStyle>
 
 TListBox::TListBox(QWidget* parent)
-    : QListView(parent), lines(new TListBoxModel(this)), widths(font()) {
-    setModel(lines);
+    : QListView(parent), lineModel(new TListBoxModel(this)), strings(*lineModel), widths(font()) {
+    setModel(lineModel);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Every line has the same height and the width of the widest, so the view need not
@@ -17,29 +17,25 @@ TListBox::TListBox(QWidget* parent)
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     // The item's text is drawn inside a margin on either side.
     int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
-    lines->SetMeasure(
+    lineModel->SetMeasure(
         [this, margin](const std::string& text) { return widths.Width(text) + 2 * margin; });
     connect(this, &QAbstractItemView::clicked, this, &TListBox::ClickedOn);
     connect(this, &QAbstractItemView::doubleClicked, this, [this] { emit DblClick(); });
 }
 
-void TListBox::InsertItem(int index, const std::string& text, intptr_t object) {
-    lines->Insert(index, text, object);
-}
-
 int TListBox::ItemIndex() const {
-    lines->Publish();
+    lineModel->Publish();
     QModelIndexList selected = selectionModel()->selectedIndexes();
     return selected.isEmpty() ? -1 : selected.first().row();
 }
 
 void TListBox::SetItemIndex(int index) {
-    lines->Publish();
-    if (index < 0 || index >= lines->Count()) {
+    lineModel->Publish();
+    if (index < 0 || index >= lineModel->Count()) {
         selectionModel()->clear();
         return;
     }
-    QModelIndex item = lines->index(index);
+    QModelIndex item = lineModel->index(index);
     selectionModel()->setCurrentIndex(item, QItemSelectionModel::ClearAndSelect);
     scrollTo(item);
 }

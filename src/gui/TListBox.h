@@ -1,9 +1,10 @@
 #pragma once
 // A list box: a single-selection list of lines 15 pixels high, each with an attached
-// integer, optionally kept in alphabetical order. Appending a line costs constant time and
-// adding one for its index logarithmic time, each with a share of one merge per batch
-// bounded whatever the length; the view follows the lines when the event loop runs. Lines
-// are shown whole, the list scrolling sideways when one is wider than it.
+// integer, optionally kept in alphabetical order. Appending a line costs constant time with
+// a share of one merge per batch bounded whatever the length, and adding one for its index
+// in a sorted list a search and a short move besides; the view follows the lines when the
+// event loop runs. Lines are shown whole, the list scrolling sideways when one is wider than
+// it.
 //
 // The highlighted line is the selected one, and only the user's whole click on a line (a
 // left press and release on it) or the keyboard moves it: a right click, a press released
@@ -16,7 +17,7 @@
 
 #include "TLineWidths.h"
 #include "TListBoxModel.h"
-#include "TStringList.h"
+#include "TListBoxStrings.h"
 
 class TListBox : public QListView {
     Q_OBJECT
@@ -25,15 +26,17 @@ public:
     explicit TListBox(QWidget* parent = nullptr);
 
     // AddObject and AppendObject append, or while sorted insert in order.
-    TStrings& Items() { return *lines; }
-    void SetSorted(bool sorted) { lines->SetSorted(sorted); }
-    bool Sorted() const { return lines->Sorted(); }
-    void InsertItem(int index, const std::string& text, intptr_t object = 0);
+    TStrings& Items() { return strings; }
+    void SetSorted(bool sorted) { lineModel->SetSorted(sorted); }
+    bool Sorted() const { return lineModel->Sorted(); }
+    void InsertItem(int index, const std::string& text, intptr_t object = 0) {
+        lineModel->Insert(index, text, object);
+    }
     int ItemIndex() const;  // -1 when nothing is selected
     void SetItemIndex(int index);
-    int ItemCount() const { return lines->Count(); }
-    std::string ItemText(int index) const { return lines->Get(index); }
-    void Clear() { lines->Clear(); }
+    int ItemCount() const { return strings.Count(); }
+    std::string ItemText(int index) const { return strings.Get(index); }
+    void Clear() { lineModel->Clear(); }
 
 signals:
     void Click();  // a selection by the user, with the mouse or the keyboard
@@ -52,6 +55,7 @@ private:
     // The focus frame stays on the highlighted line.
     void KeepCurrentOnSelection();
 
-    TListBoxModel* lines;
+    TListBoxModel* lineModel;
+    TListBoxStrings strings;
     TLineWidths widths;
 };

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "GuiItemHeight.h"
 #include "VisibleText.h"
 
 namespace {
@@ -30,16 +31,16 @@ TListBoxModel::TListBoxModel(QObject* parent) : QAbstractListModel(parent) {
 }
 
 int TListBoxModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : lines.Count();
+    return parent.isValid() ? 0 : rows.Count();
 }
 
 QVariant TListBoxModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= lines.Count()) {
+    if (!index.isValid() || index.row() >= rows.Count()) {
         return {};
     }
     switch (role) {
         case Qt::DisplayRole:
-            return VisibleText(lines.At(index.row()).text);
+            return VisibleText(rows.At(index.row()).text);
         case Qt::SizeHintRole:
             return QSize(widest, kItemHeight);
         default:
@@ -59,29 +60,29 @@ void TListBoxModel::Measure(const TListBoxLine& line) {
 
 void TListBoxModel::Publish() {
     publishTimer.stop();
-    if (placed.Count() == 0 && unfiled.empty()) {
+    if (placed.Count() == 0 && arrivals.empty()) {
         return;
     }
     if (sorted) {
         std::vector<TListBoxLine> waiting;
         if (placed.Count() > 0) {
-            PlaceUnfiled();
+            PlaceArrivals();
             waiting = placed.TakeAll();
         } else {
-            waiting = std::move(unfiled);
-            unfiled.clear();
-            lines.FileInOrder(waiting);
+            waiting = std::move(arrivals);
+            arrivals.clear();
+            rows.FileInOrder(waiting);
         }
         PublishInOrder(std::move(waiting));
         return;
     }
-    for (const TListBoxLine& line : unfiled) {
+    for (const TListBoxLine& line : arrivals) {
         Measure(line);
     }
-    int first = lines.Count();
-    beginInsertRows(QModelIndex(), first, first + static_cast<int>(unfiled.size()) - 1);
-    lines.Append(std::move(unfiled));
-    unfiled.clear();
+    int first = rows.Count();
+    beginInsertRows(QModelIndex(), first, first + static_cast<int>(arrivals.size()) - 1);
+    rows.Append(std::move(arrivals));
+    arrivals.clear();
     endInsertRows();
 }
 
@@ -102,102 +103,77 @@ void TListBoxModel::PublishInOrder(std::vector<TListBoxLine>&& waiting) {
         auto before = std::upper_bound(landings.begin(), landings.end(), index.row());
         moved.append(createIndex(index.row() + static_cast<int>(before - landings.begin()), 0));
     }
-    lines.MergeInOrder(std::move(waiting));
+    rows.MergeInOrder(std::move(waiting));
     changePersistentIndexList(kept, moved);
     emit layoutChanged();
 }
 
-// Reading by index sees every line, so the view is told first and its rows and the
-// selection agree with the indexes handed out.
-void TListBoxModel::PublishNow() const {
-    const_cast<TListBoxModel*>(this)->Publish();
-}
-
 void TListBoxModel::Arrived() {
-    int waiting = placed.Count() + static_cast<int>(unfiled.size());
-    if (waiting >= std::max(kFewestWaiting, lines.Count() / kShownPerWaiting)) {
+    int waiting = placed.Count() + static_cast<int>(arrivals.size());
+    if (waiting >= std::max(kFewestWaiting, rows.Count() / kShownPerWaiting)) {
         Publish();
     } else if (!publishTimer.isActive()) {
-        publishTimer.start(std::min(lines.Count() / kRowsPerMsOfDelay, kLongestDelayMs));
+        publishTimer.start(std::min(rows.Count() / kRowsPerMsOfDelay, kLongestDelayMs));
     }
 }
 
-void TListBoxModel::CheckIndex(int index) const {
-    if (index < 0 || index >= Count()) {
-        throw std::out_of_range("list box index out of range");
-    }
+void TListBoxModel::Append(const std::string& text, intptr_t object) {
+    arrivals.push_back({text, object});
+    Arrived();
 }
 
-std::string TListBoxModel::Get(int index) const {
-    CheckIndex(index);
-    PublishNow();
-    return lines.At(index).text;
-}
-
-intptr_t TListBoxModel::Object(int index) const {
-    CheckIndex(index);
-    PublishNow();
-    return lines.At(index).object;
-}
-
-int TListBoxModel::AddObject(const std::string& text, intptr_t object) {
+int TListBoxModel::Add(const std::string& text, intptr_t object) {
     if (!sorted) {
         int index = Count();
-        AppendObject(text, object);
+        Append(text, object);
         return index;
     }
-    PlaceUnfiled();
+    PlaceArrivals();
     int index = Place({text, object});
     Arrived();
     return index;
 }
 
-void TListBoxModel::AppendObject(const std::string& text, intptr_t object) {
-    unfiled.push_back({text, object});
-    Arrived();
-}
-
+// Returns the line's index among all lines.
 int TListBoxModel::Place(TListBoxLine&& line) {
     TLineKey key(line.text);
-    int among = placed.UpperBound(key, line.text);
-    line.shownBefore = lines.UpperBound(key, line.text);
-    int index = line.shownBefore + among;
-    placed.InsertAt(among, std::move(line));
-    return index;
+    line.shownBefore = rows.UpperBound(key, line.text);
+    int shown = line.shownBefore;
+    return shown + placed.Insert(std::move(key), std::move(line));
 }
 
 // Lines appended before a line added for its index arrived first, so they take their places
 // first; each line is placed once, however the two ways of adding alternate.
-void TListBoxModel::PlaceUnfiled() {
-    for (TListBoxLine& line : unfiled) {
+void TListBoxModel::PlaceArrivals() {
+    for (TListBoxLine& line : arrivals) {
         Place(std::move(line));
     }
-    unfiled.clear();
+    arrivals.clear();
 }
 
 int TListBoxModel::IndexOf(const std::string& text) const {
-    PublishNow();
     if (!sorted) {
-        return lines.Find(text);
+        return rows.Find(text);
     }
-    int index = lines.LowerBound(text);
-    bool found = index < lines.Count() && CompareTextAscii(lines.At(index).text, text) == 0;
+    int index = rows.LowerBound(text);
+    bool found = index < rows.Count() && CompareTextAscii(rows.At(index).text, text) == 0;
     return found ? index : -1;
 }
 
 void TListBoxModel::Clear() {
     publishTimer.stop();
     beginResetModel();
-    lines.Clear();
+    rows.Clear();
     placed.Clear();
-    unfiled.clear();
+    arrivals.clear();
     widest = 0;
     endResetModel();
 }
 
-int TListBoxModel::Insert(int index, const std::string& text, intptr_t object) {
+void TListBoxModel::Insert(int index, const std::string& text, intptr_t object) {
     if (sorted) {
-        return AddObject(text, object);
+        Add(text, object);
+        return;
     }
     if (index < 0 || index > Count()) {
         throw std::out_of_range("list box index out of range");
@@ -206,9 +182,8 @@ int TListBoxModel::Insert(int index, const std::string& text, intptr_t object) {
     TListBoxLine line{text, object};
     Measure(line);
     beginInsertRows(QModelIndex(), index, index);
-    lines.InsertAt(index, std::move(line));
+    rows.InsertAt(index, std::move(line));
     endInsertRows();
-    return index;
 }
 
 void TListBoxModel::SetSorted(bool value) {
@@ -219,7 +194,7 @@ void TListBoxModel::SetSorted(bool value) {
     sorted = value;
     if (sorted) {
         beginResetModel();
-        lines.SortAll();
+        rows.SortAll();
         endResetModel();
     }
 }

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "GuiFonts.h"
+#include "GuiItemHeight.h"
 #include "GuiPictures.h"
 #include "TFixedHeightDelegate.h"
 #include "TListBox.h"
@@ -19,8 +20,6 @@
 #include "TStatusBar.h"
 
 namespace {
-
-constexpr int kItemHeight = 15;
 
 template <typename TControl, typename TParent>
 TControl* Named(TParent* parent, const char* name) {

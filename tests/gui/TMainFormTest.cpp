@@ -10,29 +10,6 @@
 #include "D_NW.h"
 #include "TStatusBar.h"
 
-namespace {
-
-// The application lives from before the first test to after the last one, and goes before
-// the program's static objects do.
-class TApplicationEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "treefell_gui_tests";
-        static char* argv[] = {name, nullptr};
-        application = std::make_unique<QApplication>(argc, argv);
-        QApplication::setQuitOnLastWindowClosed(false);
-    }
-    void TearDown() override { application.reset(); }
-
-    std::unique_ptr<QApplication> application;
-};
-
-::testing::Environment* const environment =
-    ::testing::AddGlobalTestEnvironment(new TApplicationEnvironment);
-
-}  // namespace
-
 void TMainFormTest::SetUp() {
     NWConnHandle = kNoConnection;
 }

@@ -14,6 +14,7 @@
 #include "TListBox.h"
 #include "TMainForm.h"
 #include "TQtDesktop.h"
+#include "TQtTestApplication.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ int main(int argc, char* argv[]) {
     fs::copy(argv[1], copy, fs::copy_options::recursive);
     setenv("TREEFELL_WORKSTATION", (copy / "workstation.json").c_str(), 1);
 
-    QApplication application(argc, argv);
+    TQtTestApplication application(argv[0]);
     QApplication::setApplicationName("Treefell");
     TConfirmingDesktop desktop;
     SetDesktop(&desktop);

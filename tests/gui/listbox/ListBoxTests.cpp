@@ -9,7 +9,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
-#include <cstdlib>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -18,24 +17,6 @@
 #include "TListBox.h"
 
 namespace {
-
-class TQtEnvironment : public testing::Environment {
-public:
-    void SetUp() override {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        application = new QApplication(argc, argv);
-    }
-    void TearDown() override { delete application; }
-
-private:
-    int argc = 1;
-    char name[16] = "listbox-tests";
-    char* argv[2] = {name, nullptr};
-    QApplication* application = nullptr;
-};
-
-const testing::Environment* const qtEnvironment =
-    testing::AddGlobalTestEnvironment(new TQtEnvironment);
 
 std::vector<std::string> Texts(const TListBox& box) {
     std::vector<std::string> texts;
@@ -273,8 +254,8 @@ TEST_F(TListBoxTest, InsertIntoASortedListKeepsItInOrder) {
     EXPECT_EQ(Texts(box), (std::vector<std::string>{"a", "b", "d", "e"}));
 }
 
-// Many lines at random places, checked against a plain vector: the counted tree must keep
-// position and order through every split and merge.
+// Many lines at random places, checked against a plain vector: position and order must hold
+// through every block split and merge.
 TEST_F(TListBoxTest, ManyLinesAgreeWithAPlainList) {
     std::mt19937 random(7);
     std::vector<std::string> expected;
