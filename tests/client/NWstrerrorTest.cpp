@@ -25,7 +25,7 @@ TEST(NWstrerrorTest, EveryClientCodeHasItsOwnTextAndOthersAreUnknown) {
         kErrNoSuchTree,        kErrNameTooLong,         kErrNotStarted,        kErrStoreFailure,
         kErrBadIteration,      kErrSizeLimit,           kErrUnwilling,         kErrServerBusy,
         kErrServerUnavailable, kErrServerDown,          kErrTimeout,           kErrBadCredentials,
-        kErrSecureLink};
+        kErrSecureLink,        kErrEntryExists,         kErrCheckUnsupported};
     std::set<std::string> texts;
     for (TNWCode code : codes) {
         std::string text = strError(code);

@@ -412,3 +412,17 @@ TNWCode TLdapStore::DefaultNameContext(TDottedName& context) {
     bool container = false;
     return Find(defaultContext, context, container);
 }
+
+// Not yet built for this store: each answers that it cannot.
+TNWCode TLdapStore::RemoveKeepingEntry(const TDottedName&, std::string& entry) {
+    entry.clear();
+    return kErrCheckUnsupported;
+}
+
+TNWCode TLdapStore::AddEntry(const std::string&) {
+    return kErrCheckUnsupported;
+}
+
+TNWCode TLdapStore::CheckRemove(const TDottedName&) {
+    return kErrCheckUnsupported;
+}
