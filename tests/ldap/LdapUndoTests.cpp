@@ -81,6 +81,25 @@ const std::string kUser = "dn: " + kUserDn +
                           std::string(120, 'x') +
                           "\nmail: pat@lab.example\nmail: lee@lab.example\n\n";
 
+// What a removal keeps of kUser: the DN as libldap writes it (non-ASCII escaped), the values
+// that are not safe LDIF text in base64, the long one folded, no operational attribute.
+void ExpectKeptUser(const std::string& entry) {
+    EXPECT_EQ(entry.rfind("dn: cn=P\\C3\\A4t,ou=Staff,o=Lab\n", 0), 0u) << entry;
+    for (const char* line :
+         {"\ncn:: UMOkdA==\n",
+          "\nuserPassword:: e1NTSEF9VzZwaDVNbTVQejhHZ2lVTGJQZ3pHMzdtajlnPQ==\n",
+          "\njpegPhoto:: AAEC/wA=\n", "\ndescription:: IE11bGxlcg==\n",
+          "\nmail: pat@lab.example\nmail: lee@lab.example\n", "\ndescription: xxxxx"}) {
+        EXPECT_NE(entry.find(line), std::string::npos) << line << " in\n" << entry;
+    }
+    EXPECT_NE(entry.find("\n x"), std::string::npos) << "the long value is folded";
+    EXPECT_EQ(entry.find("\n\n"), std::string::npos);
+    EXPECT_EQ(entry.back(), '\n');
+    for (const char* operational : {"entryUUID", "createTimestamp", "structuralObjectClass"}) {
+        EXPECT_EQ(entry.find(operational), std::string::npos) << operational;
+    }
+}
+
 }  // namespace
 
 TEST(LdapUndo, ARemovalKeepsEveryUserAttributeAndAddingItPutsTheEntryBack) {
@@ -99,23 +118,7 @@ TEST(LdapUndo, ARemovalKeepsEveryUserAttributeAndAddingItPutsTheEntryBack) {
     ASSERT_EQ(store->RemoveKeepingEntry(Name("P\xC3\xA4t.Staff.Lab"), entry), 0);
     EXPECT_EQ(ServerEntry(server, store, kUserDn), "");
     EXPECT_EQ(Children(*store, "Staff.Lab"), std::vector<std::string>{"kim"});
-
-    // The DN as libldap writes it (non-ASCII escaped), the values that are not safe LDIF text
-    // in base64.
-    EXPECT_EQ(entry.rfind("dn: cn=P\\C3\\A4t,ou=Staff,o=Lab\n", 0), 0u) << entry;
-    for (const char* line :
-         {"\ncn:: UMOkdA==\n",
-          "\nuserPassword:: e1NTSEF9VzZwaDVNbTVQejhHZ2lVTGJQZ3pHMzdtajlnPQ==\n",
-          "\njpegPhoto:: AAEC/wA=\n", "\ndescription:: IE11bGxlcg==\n",
-          "\nmail: pat@lab.example\nmail: lee@lab.example\n", "\ndescription: xxxxx"}) {
-        EXPECT_NE(entry.find(line), std::string::npos) << line << " in\n" << entry;
-    }
-    EXPECT_NE(entry.find("\n x"), std::string::npos) << "the long value is folded";
-    EXPECT_EQ(entry.find("\n\n"), std::string::npos);
-    EXPECT_EQ(entry.back(), '\n');
-    for (const char* operational : {"entryUUID", "createTimestamp", "structuralObjectClass"}) {
-        EXPECT_EQ(entry.find(operational), std::string::npos) << operational;
-    }
+    ExpectKeptUser(entry);
 
     ASSERT_EQ(store->AddEntry(entry), 0);
     EXPECT_EQ(ServerEntry(server, store, kUserDn), before);
@@ -124,6 +127,31 @@ TEST(LdapUndo, ARemovalKeepsEveryUserAttributeAndAddingItPutsTheEntryBack) {
     std::string changed = entry;
     changed.replace(changed.find("sn: Lee"), 7, "sn: Other");
     EXPECT_EQ(store->AddEntry(changed), kErrEntryExists);
+    EXPECT_EQ(ServerEntry(server, store, kUserDn), before);
+}
+
+TEST(LdapUndo, WithoutTheControlsTheEntryIsReadBeforeItsRemovalAndNoRemovalIsChecked) {
+    // back-ldif lists the pre-read control but refuses it for its entries, and the No-Op
+    // control too. It refuses paged results as well, so the names carry their types and are
+    // read, not listed.
+    TSlapdServer server("o=Lab", LabLdif(OuEntry("ou=Staff,o=Lab", "Staff") + kUser), "ldif");
+    ASSERT_TRUE(server.Started());
+    TBoundStore store(server, server.RootDn(), "secret");
+    ASSERT_EQ(store.opened, 0);
+    std::string before = ServerEntry(server, store, kUserDn);
+    ASSERT_NE(before, "");
+    for (int round = 0; round < 2; ++round) {
+        for (const char* name : {"CN=P\xC3\xA4t.OU=Staff.O=Lab", "OU=Staff.O=Lab"}) {
+            EXPECT_EQ(store->CheckRemove(Name(name)), kErrCheckUnsupported) << name;
+        }
+    }
+    EXPECT_EQ(ServerEntry(server, store, kUserDn), before);
+
+    std::string entry;
+    ASSERT_EQ(store->RemoveKeepingEntry(Name("CN=P\xC3\xA4t.OU=Staff.O=Lab"), entry), 0);
+    EXPECT_EQ(ServerEntry(server, store, kUserDn), "");
+    ExpectKeptUser(entry);
+    ASSERT_EQ(store->AddEntry(entry), 0);
     EXPECT_EQ(ServerEntry(server, store, kUserDn), before);
 }
 
@@ -184,9 +212,10 @@ TEST(LdapUndo, ACheckedRemovalTellsWhatTheServerWouldDoAndRemovesNothing) {
         {"Sales.Lab", 0},  // refused only for what it holds
         {"nobody.Sales.Lab", kErrNoSuchEntry},
     };
+    // The second round asks no probe: what the first found is kept.
     for (int round = 0; round < 2; ++round) {
         for (const TCase& c : cases) {
-            EXPECT_EQ(store->CheckRemove(Name(c.name)), c.code) << c.name;
+            EXPECT_EQ(store->CheckRemove(Name(c.name)), c.code) << c.name << " round " << round;
         }
     }
     EXPECT_EQ(server.Dns("o=Lab", "sub"), before);

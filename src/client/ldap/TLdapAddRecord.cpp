@@ -3,7 +3,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <unordered_map>
 
 #include "TDottedName.h"
@@ -17,17 +16,10 @@ bool ReadRecord(const std::string& record, std::vector<TLdifLine>& lines) {
     if (file < 0) {
         return false;
     }
-    size_t written = 0;
-    while (written < record.size()) {
-        ssize_t count = write(file, record.data() + written, record.size() - written);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            close(file);
-            return false;
-        }
-        written += static_cast<size_t>(count);
+    // A file in memory takes a write whole, unless memory runs out.
+    if (write(file, record.data(), record.size()) != static_cast<ssize_t>(record.size())) {
+        close(file);
+        return false;
     }
     std::string problem;
     std::vector<TLdifLine> more;

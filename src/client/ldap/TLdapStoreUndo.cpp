@@ -89,7 +89,8 @@ TNWCode TLdapStore::RemoveKeepingEntry(const TDottedName& name, std::string& ent
 }
 
 // The server does not offer the pre-read control: the entry is read just before it is
-// removed, so a change another client makes in between is not in what is kept.
+// removed, so a change another client makes in between is not in what is kept. An entry
+// that cannot be kept is not removed.
 TNWCode TLdapStore::ReadAndRemove(LDAP* ld, const TDottedName& name, std::string& entry) {
     std::string dn = DottedNameToDn(name);
     char everyUserAttribute[] = "*";
