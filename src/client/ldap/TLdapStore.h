@@ -81,6 +81,7 @@ private:
     // Whether `name` is a suffix or lies below one.
     bool InTree(const TDottedName& name) const;
 
+    // What is known of the connection as it is now.
     TControlSupport& Support();
     TNWCode ReadPreReadSupport(LDAP* ld);
     TNWCode ReadAndRemove(LDAP* ld, const TDottedName& name, std::string& entry);

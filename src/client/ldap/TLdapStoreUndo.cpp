@@ -16,8 +16,8 @@ namespace {
 // answers to; the first one the server honours is used.
 const char* const kNoOpControls[] = {"1.3.6.1.4.1.4203.1.10.2", LDAP_CONTROL_NOOP};
 
-// Put before the DN of the entry checked, a name that no entry has: the probe can remove
-// nothing even on a server that would ignore the control.
+// Put before the DN of the entry checked: a name no entry is expected to have, so that even a
+// server that ignored the control would find nothing to remove.
 constexpr const char* kProbeRdn = "cn=treefell-no-op-probe,";
 
 int NoOpDelete(LDAP* ld, const std::string& dn, const char* oid) {
