@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "LdapEntryLdif.h"
 #include "LdapTestSupport.h"
 #include "TLdapStore.h"
 
@@ -100,7 +101,58 @@ void ExpectKeptUser(const std::string& entry) {
     }
 }
 
+using TAttributes = std::vector<std::pair<std::string, std::vector<std::string>>>;
+
+// A pre-read response value: the entry `dn` with `attributes`, BER-encoded as a server sends
+// it.
+std::string PreReadValue(const std::string& dn, const TAttributes& attributes) {
+    BerElement* ber = ber_alloc_t(LBER_USE_DER);
+    ber_printf(ber, "{s{" /*}}*/, dn.c_str());
+    for (const auto& [type, values] : attributes) {
+        ber_printf(ber, "{s[" /*]}*/, type.c_str());
+        for (const std::string& value : values) {
+            ber_printf(ber, "o", value.data(), static_cast<ber_len_t>(value.size()));
+        }
+        ber_printf(ber, /*{[*/ "]}");
+    }
+    ber_printf(ber, /*{{*/ "}}");
+    berval flat{0, nullptr};
+    ber_flatten2(ber, &flat, 0);
+    std::string value(flat.bv_val, flat.bv_len);
+    ber_free(ber, 1);
+    return value;
+}
+
 }  // namespace
+
+TEST(LdapEntryLdif, AReplyThatWouldAddLinesOfItsOwnOrLacksItsClassesIsNotKept) {
+    const std::pair<std::string, std::vector<std::string>> classes{"objectClass", {"device"}};
+    struct TCase {
+        TAttributes attributes;
+        std::string ldif;  // empty: refused
+    } cases[] = {
+        {{classes, {"cn", {"a", "b"}}, {"description;lang-en", {std::string("\0x", 2)}}},
+         "dn: cn=a,o=Lab\nobjectClass: device\ncn: a\ncn: b\ndescription;lang-en:: AHg=\n"},
+        {{classes, {"2.5.4.3", {"a"}}}, "dn: cn=a,o=Lab\nobjectClass: device\n2.5.4.3: a\n"},
+        {{classes, {"cn\ndn: cn=evil,o=Lab\nobjectClass", {"a"}}}, ""},
+        {{classes, {"cn: x\ncn", {"a"}}}, ""},
+        {{classes, {"", {"a"}}}, ""},
+        {{{"cn", {"a"}}}, ""},
+        {{{"objectClass", {}}, {"cn", {"a"}}}, ""},
+    };
+    for (const TCase& c : cases) {
+        std::string reply = PreReadValue("cn=other,o=Lab", c.attributes);
+        std::string ldif = "left over";
+        EXPECT_EQ(PreReadEntryLdif(berval{reply.size(), reply.data()}, "cn=a,o=Lab", ldif),
+                  !c.ldif.empty())
+            << c.ldif;
+        EXPECT_EQ(ldif, c.ldif);
+    }
+    std::string cut = PreReadValue("cn=a,o=Lab", {classes}).substr(0, 12);
+    std::string ldif;
+    EXPECT_FALSE(PreReadEntryLdif(berval{cut.size(), cut.data()}, "cn=a,o=Lab", ldif));
+    EXPECT_EQ(ldif, "");
+}
 
 TEST(LdapUndo, ARemovalKeepsEveryUserAttributeAndAddingItPutsTheEntryBack) {
     TSlapdServer server("o=Lab", LabLdif(OuEntry("ou=Staff,o=Lab", "Staff") + kUser +
