@@ -78,3 +78,5 @@ constexpr TNWCode kErrServerDown = -319;         // the server cannot be reached
 constexpr TNWCode kErrTimeout = -320;            // the server did not answer in time
 constexpr TNWCode kErrBadCredentials = -321;     // the server refused the bind
 constexpr TNWCode kErrSecureLink = -322;         // no protected link (TLS) to the server
+constexpr TNWCode kErrEntryExists = -323;        // adding an entry that is there already
+constexpr TNWCode kErrCheckUnsupported = -324;   // a removal cannot be checked without doing it

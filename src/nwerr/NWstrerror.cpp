@@ -66,6 +66,10 @@ extern "C" __attribute__((visibility("default"))) const char* NWstrerror(int32_t
             return "The directory server refused the credentials";
         case kErrSecureLink:
             return "No protected connection to the directory server could be made";
+        case kErrEntryExists:
+            return "The entry already exists";
+        case kErrCheckUnsupported:
+            return "The directory cannot check a removal without making it";
         default:
             return "Unknown error";
     }

@@ -28,7 +28,9 @@ std::string TestCertificates() {
     return LDAP_TEST_ROOT "/certs";
 }
 
-TSlapdServer::TSlapdServer(const std::string& suffix, const std::string& ldif) : suffix(suffix) {
+TSlapdServer::TSlapdServer(const std::string& suffix, const std::string& ldif,
+                           const std::string& backend)
+    : suffix(suffix) {
     std::filesystem::create_directories(LDAP_TEST_ROOT);
     std::string pattern = LDAP_TEST_ROOT "/server-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
@@ -37,7 +39,7 @@ TSlapdServer::TSlapdServer(const std::string& suffix, const std::string& ldif) :
     folder = pattern;
     std::ofstream(folder + "/data.ldif") << ldif;
     TProcessResult result =
-        Script({"start", folder, TestCertificates(), suffix, folder + "/data.ldif"});
+        Script({"start", folder, TestCertificates(), suffix, folder + "/data.ldif", backend});
     started = result.status == 0;
     if (!started) {
         ADD_FAILURE() << "slapd did not start: " << result.err;

@@ -10,8 +10,10 @@
 
 class TSlapdServer {
 public:
-    // `ldif` is loaded with slapadd before the server starts.
-    TSlapdServer(const std::string& suffix, const std::string& ldif);
+    // `ldif` is loaded with slapadd before the server starts. `backend` is "mdb" or "ldif"
+    // (which refuses the pre-read and No-Op controls).
+    TSlapdServer(const std::string& suffix, const std::string& ldif,
+                 const std::string& backend = "mdb");
     ~TSlapdServer();
     TSlapdServer(const TSlapdServer&) = delete;
     TSlapdServer& operator=(const TSlapdServer&) = delete;

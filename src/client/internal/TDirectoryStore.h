@@ -44,6 +44,22 @@ public:
     // Removes one object for good; a container that still holds objects is refused.
     virtual TNWCode Remove(const TDottedName& name) = 0;
 
+    // Remove that also hands `entry` what was removed, as an LDIF record: "dn: " and every
+    // user attribute, each line ended by a line break, no blank line after. Where the
+    // directory can, the entry is read in the same operation as the removal, so that nothing
+    // can change in between.
+    virtual TNWCode RemoveKeepingEntry(const TDottedName& name, std::string& entry) = 0;
+
+    // Adds the entry an LDIF record describes (as RemoveKeepingEntry hands it out). An entry
+    // that exists already is kErrEntryExists and is left as it is; a missing parent is
+    // kErrNoSuchEntry.
+    virtual TNWCode AddEntry(const std::string& entry) = 0;
+
+    // Whether removing `name` would be allowed, removing nothing: 0, or the code the removal
+    // would meet; kErrCheckUnsupported when the directory cannot tell without removing. A
+    // container refused only because it still holds objects counts as allowed.
+    virtual TNWCode CheckRemove(const TDottedName& name) = 0;
+
     // The full name of the user logged in to this directory.
     virtual TNWCode CurrentUser(TDottedName& user) = 0;
 

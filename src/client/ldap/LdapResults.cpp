@@ -14,6 +14,8 @@ TNWCode LdapResultCode(int result) {
             return kErrNoAccess;
         case LDAP_NOT_ALLOWED_ON_NONLEAF:
             return kErrContainerNotEmpty;
+        case LDAP_ALREADY_EXISTS:
+            return kErrEntryExists;
         case LDAP_INVALID_DN_SYNTAX:
             return kErrBadName;
         case LDAP_SIZELIMIT_EXCEEDED:

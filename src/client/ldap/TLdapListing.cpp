@@ -2,19 +2,9 @@
 
 #include "DirectoryClasses.h"
 #include "LdapDn.h"
+#include "LdapFree.h"
 
 namespace {
-
-// Releases what libldap handed out, on every path.
-struct TMessage {
-    LDAPMessage* message = nullptr;
-    ~TMessage() { ldap_msgfree(message); }
-};
-
-struct TControls {
-    LDAPControl** controls = nullptr;
-    ~TControls() { ldap_controls_free(controls); }
-};
 
 std::string FirstValue(LDAP* ld, LDAPMessage* entry, const char* attribute) {
     berval** values = ldap_get_values_len(ld, entry, attribute);

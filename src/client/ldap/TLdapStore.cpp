@@ -3,6 +3,7 @@
 #include "ClientReport.h"
 #include "DirectoryClasses.h"
 #include "LdapDn.h"
+#include "LdapFree.h"
 
 namespace {
 
@@ -11,11 +12,6 @@ constexpr size_t kMostListings = 64;
 std::string DnKey(const TDottedName& name) {
     return LowerAscii(DottedNameToDn(name));
 }
-
-struct TMessage {
-    LDAPMessage* message = nullptr;
-    ~TMessage() { ldap_msgfree(message); }
-};
 
 }  // namespace
 
@@ -68,24 +64,12 @@ TNWCode TLdapStore::ReadSuffixes(LDAP* ld, std::string& reason) {
         dns.push_back(connection.Config().base);
     } else {
         char contexts[] = "namingContexts";
-        char* attributes[] = {contexts, nullptr};
-        char filter[] = "(objectClass=*)";
-        timeval timeout = TLdapConnection::OperationTimeout();
-        TMessage answer;
-        int result = ldap_search_ext_s(ld, "", LDAP_SCOPE_BASE, filter, attributes, 0, nullptr,
-                                       nullptr, &timeout, 1, &answer.message);
-        if (result != LDAP_SUCCESS) {
+        if (int result = ReadRootDse(ld, contexts, dns); result != LDAP_SUCCESS) {
             TNWCode code = connection.Failed(result);
             reason = uri + ": the server's naming contexts cannot be read (" +
                      ldap_err2string(result) + ")";
             return code;
         }
-        LDAPMessage* entry = ldap_first_entry(ld, answer.message);
-        berval** values = entry != nullptr ? ldap_get_values_len(ld, entry, contexts) : nullptr;
-        for (int i = 0; values != nullptr && values[i] != nullptr; ++i) {
-            dns.emplace_back(values[i]->bv_val, values[i]->bv_len);
-        }
-        ldap_value_free_len(values);
     }
     suffixes.clear();
     for (const std::string& dn : dns) {
@@ -101,6 +85,25 @@ TNWCode TLdapStore::ReadSuffixes(LDAP* ld, std::string& reason) {
         }
     }
     return 0;
+}
+
+int TLdapStore::ReadRootDse(LDAP* ld, char* attribute, std::vector<std::string>& values) {
+    char* attributes[] = {attribute, nullptr};
+    char filter[] = "(objectClass=*)";
+    timeval timeout = TLdapConnection::OperationTimeout();
+    TMessage answer;
+    int result = ldap_search_ext_s(ld, "", LDAP_SCOPE_BASE, filter, attributes, 0, nullptr, nullptr,
+                                   &timeout, 1, &answer.message);
+    if (result != LDAP_SUCCESS) {
+        return result;
+    }
+    LDAPMessage* entry = ldap_first_entry(ld, answer.message);
+    berval** found = entry != nullptr ? ldap_get_values_len(ld, entry, attribute) : nullptr;
+    for (int i = 0; found != nullptr && found[i] != nullptr; ++i) {
+        values.emplace_back(found[i]->bv_val, found[i]->bv_len);
+    }
+    ldap_value_free_len(found);
+    return LDAP_SUCCESS;
 }
 
 std::vector<TLdapChild> TLdapStore::VirtualChildren(const TDottedName& node) const {
@@ -368,8 +371,7 @@ TNWCode TLdapStore::ListChildren(const TDottedName& container, TIterationHandle 
     }
 }
 
-TNWCode TLdapStore::Remove(const TDottedName& name) {
-    TResolved resolved;
+TNWCode TLdapStore::Removable(const TDottedName& name, TResolved& resolved, LDAP*& ld) {
     if (TNWCode code = Resolve(name, resolved)) {
         return code;
     }
@@ -378,25 +380,56 @@ TNWCode TLdapStore::Remove(const TDottedName& name) {
     }
     TNWCode code = 0;
     std::string reason;
-    LDAP* ld = connection.Handle(code, reason);
-    if (ld == nullptr) {
-        return code;
-    }
-    int result = ldap_delete_ext_s(ld, DottedNameToDn(resolved.name).c_str(), nullptr, nullptr);
+    ld = connection.Handle(code, reason);
+    return code;
+}
+
+TNWCode TLdapStore::DeleteEntry(LDAP* ld, const TDottedName& name) {
+    int result = ldap_delete_ext_s(ld, DottedNameToDn(name).c_str(), nullptr, nullptr);
     if (result != LDAP_SUCCESS) {
         return connection.Failed(result);
     }
-    TDottedName parent(resolved.name.begin() + 1, resolved.name.end());
+    Forget(name);
+    return 0;
+}
+
+void TLdapStore::Forget(const TDottedName& removed) {
+    TDottedName parent(removed.begin() + 1, removed.end());
     if (TLdapListing* listing = Cached(DnKey(parent))) {
         bool several = false;
-        if (TLdapChild* child = listing->Match(resolved.name.front(), several)) {
+        if (TLdapChild* child = listing->Match(removed.front(), several)) {
             child->removed = true;
         }
     }
-    std::string key = DnKey(resolved.name);
+    std::string key = DnKey(removed);
     listings.erase(key);
     containers.erase(key);
-    return 0;
+}
+
+void TLdapStore::Added(const TDottedName& added) {
+    listings.erase(DnKey(TDottedName(added.begin() + 1, added.end())));
+}
+
+bool TLdapStore::InTree(const TDottedName& name) const {
+    for (const TSuffix& suffix : suffixes) {
+        bool below = suffix.name.size() <= name.size();
+        for (size_t i = 1; i <= suffix.name.size() && below; ++i) {
+            below = RdnKey(suffix.name[suffix.name.size() - i]) == RdnKey(name[name.size() - i]);
+        }
+        if (below) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TNWCode TLdapStore::Remove(const TDottedName& name) {
+    TResolved resolved;
+    LDAP* ld = nullptr;
+    if (TNWCode code = Removable(name, resolved, ld)) {
+        return code;
+    }
+    return DeleteEntry(ld, resolved.name);
 }
 
 TNWCode TLdapStore::CurrentUser(TDottedName& name) {

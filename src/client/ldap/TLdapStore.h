@@ -28,6 +28,9 @@ public:
     TNWCode ListChildren(const TDottedName& container, TIterationHandle position,
                          const TAcceptObject& accept, TIterationHandle& next) override;
     TNWCode Remove(const TDottedName& name) override;
+    TNWCode RemoveKeepingEntry(const TDottedName& name, std::string& entry) override;
+    TNWCode AddEntry(const std::string& entry) override;
+    TNWCode CheckRemove(const TDottedName& name) override;
     TNWCode CurrentUser(TDottedName& name) override;
     TNWCode DefaultNameContext(TDottedName& context) override;
 
@@ -45,11 +48,22 @@ private:
         bool container = true;
         std::string baseClass;
     };
+    // What the server was found to honour on this connection; one made again after a loss
+    // finds out again.
+    struct TControlSupport {
+        uint64_t losses = 0;
+        bool preReadKnown = false;
+        bool preRead = false;
+        bool noOpKnown = false;
+        const char* noOp = nullptr;  // the OID of the No-Op control it honours
+    };
 
     TNWCode Resolve(const TDottedName& name, TResolved& resolved);
     TNWCode ResolveBelow(const TDottedName& name, size_t known, TResolved& resolved);
     TNWCode ReadEntry(const TDottedName& name, TResolved& resolved);
     TNWCode ReadSuffixes(LDAP* ld, std::string& reason);
+    // The values of one attribute of the root DSE: the server's result code.
+    static int ReadRootDse(LDAP* ld, char* attribute, std::vector<std::string>& values);
     TNWCode ReadUser(LDAP* ld, std::string& reason);
     std::vector<TLdapChild> VirtualChildren(const TDottedName& node) const;
     TLdapListing* Cached(const std::string& key);
@@ -57,6 +71,21 @@ private:
     bool EverContainer(const TDottedName& name) const;
     // Lists `name` into `listing`, keeping each container flag once it was set.
     TNWCode Fetch(TLdapListing& listing, const TDottedName& name, TNWCode& limitCode);
+
+    // An entry of the server that `name` leads to, and the handle to remove it with.
+    TNWCode Removable(const TDottedName& name, TResolved& resolved, LDAP*& ld);
+    TNWCode DeleteEntry(LDAP* ld, const TDottedName& name);
+    // Listings forget an entry the server removed, and the parent's listing of one it added.
+    void Forget(const TDottedName& removed);
+    void Added(const TDottedName& added);
+    // Whether `name` is a suffix or lies below one.
+    bool InTree(const TDottedName& name) const;
+
+    // What is known of the connection as it is now.
+    TControlSupport& Support();
+    TNWCode ReadPreReadSupport(LDAP* ld);
+    TNWCode ReadAndRemove(LDAP* ld, const TDottedName& name, std::string& entry);
+    TNWCode ProbeNoOp(LDAP* ld, const TDottedName& name);
 
     TLdapConnection connection;
     TDottedName defaultContext;
@@ -67,4 +96,5 @@ private:
     std::unordered_set<std::string> containers;  // lower DNs of entries seen holding others
     uint64_t uses = 0;
     uint64_t losses = 0;  // of the connection, when the listings were last known good
+    TControlSupport support;
 };

@@ -98,3 +98,17 @@ TNWCode TMemoryStore::DefaultNameContext(TDottedName& context) {
     bool container = false;
     return Find(defaultContext, context, container);
 }
+
+// Not yet built for this store: each answers that it cannot.
+TNWCode TMemoryStore::RemoveKeepingEntry(const TDottedName&, std::string& entry) {
+    entry.clear();
+    return kErrCheckUnsupported;
+}
+
+TNWCode TMemoryStore::AddEntry(const std::string&) {
+    return kErrCheckUnsupported;
+}
+
+TNWCode TMemoryStore::CheckRemove(const TDottedName&) {
+    return kErrCheckUnsupported;
+}

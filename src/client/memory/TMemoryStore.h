@@ -24,6 +24,9 @@ public:
     TNWCode ListChildren(const TDottedName& container, TIterationHandle position,
                          const TAcceptObject& accept, TIterationHandle& next) override;
     TNWCode Remove(const TDottedName& name) override;
+    TNWCode RemoveKeepingEntry(const TDottedName& name, std::string& entry) override;
+    TNWCode AddEntry(const std::string& entry) override;
+    TNWCode CheckRemove(const TDottedName& name) override;
     TNWCode CurrentUser(TDottedName& name) override;
     TNWCode DefaultNameContext(TDottedName& context) override;
 

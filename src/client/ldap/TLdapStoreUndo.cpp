@@ -1,0 +1,206 @@
+// The LDAP store's removals that keep what they remove, its additions of entries kept so,
+// and its removals checked without removing.
+
+#include <algorithm>
+
+#include "LdapControlDelete.h"
+#include "LdapDn.h"
+#include "LdapEntryLdif.h"
+#include "LdapResults.h"
+#include "TLdapAddRecord.h"
+#include "TLdapStore.h"
+
+namespace {
+
+// The No-Op control under its registered OID, then under the experimental one that slapd
+// answers to; the first one the server honours is used.
+const char* const kNoOpControls[] = {"1.3.6.1.4.1.4203.1.10.2", LDAP_CONTROL_NOOP};
+
+// Put before the DN of the entry checked: a name no entry is expected to have, so that even a
+// server that ignored the control would find nothing to remove.
+constexpr const char* kProbeRdn = "cn=treefell-no-op-probe,";
+
+int NoOpDelete(LDAP* ld, const std::string& dn, const char* oid) {
+    LDAPControl control{const_cast<char*>(oid), berval{0, nullptr}, 1};
+    TControls returned;
+    return DeleteWithControl(ld, dn, &control, returned);
+}
+
+}  // namespace
+
+TLdapStore::TControlSupport& TLdapStore::Support() {
+    if (support.losses != connection.Losses()) {
+        support = TControlSupport{connection.Losses()};
+    }
+    return support;
+}
+
+TNWCode TLdapStore::ReadPreReadSupport(LDAP* ld) {
+    char supported[] = "supportedControl";
+    std::vector<std::string> controls;
+    int result = ReadRootDse(ld, supported, controls);
+    if (LdapConnectionLost(result)) {
+        return connection.Failed(result);
+    }
+    // A root DSE that cannot be read offers nothing.
+    support.preReadKnown = true;
+    support.preRead = result == LDAP_SUCCESS && std::find(controls.begin(), controls.end(),
+                                                          LDAP_CONTROL_PRE_READ) != controls.end();
+    return 0;
+}
+
+TNWCode TLdapStore::RemoveKeepingEntry(const TDottedName& name, std::string& entry) {
+    entry.clear();
+    TResolved resolved;
+    LDAP* ld = nullptr;
+    if (TNWCode code = Removable(name, resolved, ld)) {
+        return code;
+    }
+    if (!Support().preReadKnown) {
+        if (TNWCode code = ReadPreReadSupport(ld)) {
+            return code;
+        }
+    }
+    if (!support.preRead) {
+        return ReadAndRemove(ld, resolved.name, entry);
+    }
+    std::string dn = DottedNameToDn(resolved.name);
+    LDAPControl* preRead = NewPreReadControl();
+    if (preRead == nullptr) {
+        return kErrStoreFailure;
+    }
+    TControls returned;
+    int result = DeleteWithControl(ld, dn, preRead, returned);
+    ldap_control_free(preRead);
+    if (result == LDAP_UNAVAILABLE_CRITICAL_EXTENSION) {
+        support.preRead = false;
+        return ReadAndRemove(ld, resolved.name, entry);
+    }
+    if (result != LDAP_SUCCESS) {
+        return connection.Failed(result);
+    }
+    Forget(resolved.name);
+    // Removed, but what it held did not come back readable: a failure, with nothing kept.
+    LDAPControl* answer = ldap_control_find(LDAP_CONTROL_PRE_READ, returned.controls, nullptr);
+    if (answer == nullptr || !PreReadEntryLdif(answer->ldctl_value, dn, entry)) {
+        return kErrStoreFailure;
+    }
+    return 0;
+}
+
+// The server does not offer the pre-read control: the entry is read just before it is
+// removed, so a change another client makes in between is not in what is kept. An entry
+// that cannot be kept is not removed.
+TNWCode TLdapStore::ReadAndRemove(LDAP* ld, const TDottedName& name, std::string& entry) {
+    std::string dn = DottedNameToDn(name);
+    char everyUserAttribute[] = "*";
+    char* attributes[] = {everyUserAttribute, nullptr};
+    char filter[] = "(objectClass=*)";
+    timeval timeout = TLdapConnection::OperationTimeout();
+    TMessage answer;
+    int result = ldap_search_ext_s(ld, dn.c_str(), LDAP_SCOPE_BASE, filter, attributes, 0, nullptr,
+                                   nullptr, &timeout, 1, &answer.message);
+    if (result != LDAP_SUCCESS) {
+        return connection.Failed(result);
+    }
+    LDAPMessage* found = ldap_first_entry(ld, answer.message);
+    if (found == nullptr) {
+        return kErrNoSuchEntry;
+    }
+    if (!SearchEntryLdif(ld, found, dn, entry)) {
+        return kErrStoreFailure;
+    }
+    if (TNWCode code = DeleteEntry(ld, name)) {
+        entry.clear();
+        return code;
+    }
+    return 0;
+}
+
+TNWCode TLdapStore::AddEntry(const std::string& entry) {
+    connection.ClearDiagnostic();
+    TLdapAddRecord record;
+    if (TNWCode code = record.Parse(entry)) {
+        return code;
+    }
+    std::string problem;
+    TDottedName name = DnToDottedName(record.Dn(), problem);
+    if (!problem.empty() || name.empty()) {
+        return kErrBadName;
+    }
+    // Only where this tree shows entries: its parent is missing from the tree otherwise.
+    if (!InTree(name)) {
+        return kErrNoSuchEntry;
+    }
+    TNWCode code = 0;
+    std::string reason;
+    LDAP* ld = connection.Handle(code, reason);
+    if (ld == nullptr) {
+        return code;
+    }
+    int result = ldap_add_ext_s(ld, DottedNameToDn(name).c_str(), record.Mods(), nullptr, nullptr);
+    if (result != LDAP_SUCCESS) {
+        return connection.Failed(result);
+    }
+    Added(name);
+    return 0;
+}
+
+// Once per connection: a No-Op removal of an entry that cannot be there is answered
+// "no such object" by a server that honours the control, "unavailable critical extension"
+// by one that does not know it.
+TNWCode TLdapStore::ProbeNoOp(LDAP* ld, const TDottedName& name) {
+    std::string probe = kProbeRdn + DottedNameToDn(name);
+    for (const char* oid : kNoOpControls) {
+        int result = NoOpDelete(ld, probe, oid);
+        if (result == LDAP_UNAVAILABLE_CRITICAL_EXTENSION) {
+            continue;
+        }
+        if (result != LDAP_NO_SUCH_OBJECT && result != LDAP_X_NO_OPERATION &&
+            result != LDAP_SUCCESS) {
+            return connection.Failed(result);
+        }
+        support.noOpKnown = true;
+        // A plain success: the server removed what it was asked to leave, and is not asked
+        // again.
+        support.noOp = result == LDAP_SUCCESS ? nullptr : oid;
+        return 0;
+    }
+    support.noOpKnown = true;
+    support.noOp = nullptr;
+    return 0;
+}
+
+TNWCode TLdapStore::CheckRemove(const TDottedName& name) {
+    TResolved resolved;
+    LDAP* ld = nullptr;
+    if (TNWCode code = Removable(name, resolved, ld)) {
+        return code;
+    }
+    if (!Support().noOpKnown) {
+        if (TNWCode code = ProbeNoOp(ld, resolved.name)) {
+            return code;
+        }
+    }
+    if (support.noOp == nullptr) {
+        return kErrCheckUnsupported;
+    }
+    // Critical: a server that cannot leave the entry in place refuses the whole request.
+    int result = NoOpDelete(ld, DottedNameToDn(resolved.name), support.noOp);
+    switch (result) {
+        case LDAP_X_NO_OPERATION:
+        case LDAP_NOT_ALLOWED_ON_NONLEAF:  // refused only for what it holds
+            return 0;
+        case LDAP_UNAVAILABLE_CRITICAL_EXTENSION:
+            support.noOp = nullptr;
+            return kErrCheckUnsupported;
+        case LDAP_SUCCESS:
+            // The server removed the entry although the control said not to: a failure, and
+            // the control is not sent again.
+            support.noOp = nullptr;
+            Forget(resolved.name);
+            return kErrStoreFailure;
+        default:
+            return connection.Failed(result);
+    }
+}
