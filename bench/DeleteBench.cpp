@@ -23,7 +23,10 @@ std::string MakeCopy(const std::filesystem::path& root, const std::string& name,
                      const TBenchTreeShape& shape, TBenchTreeCounts& counts) {
     std::filesystem::path folder = root / name;
     std::filesystem::create_directories(folder);
-    counts = WriteBenchTree(folder.string(), shape);
+    if (!WriteBenchTree(folder.string(), shape, counts)) {
+        std::fprintf(stderr, "cannot write the tree in %s\n", folder.c_str());
+        std::exit(1);
+    }
     return (folder / "workstation.json").string();
 }
 
@@ -40,7 +43,7 @@ bool Report(const char* how, const TDeleteOutcome& outcome, const TBenchTreeCoun
                     outcome.finalRemoval == 0 && outcome.subtreeGone;
     if (!complete) {
         std::printf(
-            "  incomplete: expected %d leaf and %d container lines, no error, and the "
+            "  incomplete: expected %ld leaf and %ld container lines, no error, and the "
             "subtree gone\n",
             counts.leaves, counts.containers);
     }
@@ -54,7 +57,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     TBenchTreeShape shape;
     if (argc > 1) {
-        shape.objects = std::atoi(argv[1]);
+        shape.objects = std::atol(argv[1]);
     }
 
     std::string pattern =
@@ -73,7 +76,7 @@ int main(int argc, char** argv) {
         std::string walkCopy = MakeCopy(root, "walk" + std::to_string(round), shape, counts);
         std::string windowCopy = MakeCopy(root, "window" + std::to_string(round), shape, counts);
         if (round == 1) {
-            std::printf("subtree %s: %d objects (%d containers and %d leaves below it)\n",
+            std::printf("subtree %s: %ld objects (%ld containers and %ld leaves below it)\n",
                         kBenchSubtreeName, 1 + counts.containers + counts.leaves, counts.containers,
                         counts.leaves);
         }

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <vector>
 
+#include "PlainDn.h"
+
 namespace {
 
 std::string UpperAscii(std::string text) {
@@ -82,6 +84,12 @@ std::string Base64(const std::string& bytes) {
 }  // namespace
 
 TDottedName DnToDottedName(const std::string& dn, std::string& problem) {
+    TDottedName name;
+    problem.clear();
+    return ParsePlainDn(dn, name) ? name : DnToDottedNameByLibldap(dn, problem);
+}
+
+TDottedName DnToDottedNameByLibldap(const std::string& dn, std::string& problem) {
     TDottedName name;
     problem.clear();
     berval text{dn.size(), const_cast<char*>(dn.data())};

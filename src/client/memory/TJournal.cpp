@@ -153,7 +153,7 @@ TNWCode TJournal::Replay(TMemoryTree& tree) {
 
 // The tree follows one file: a journal removed or replaced beneath this process would mix
 // two histories, or take records that nobody reads again.
-TNWCode TJournal::CheckSameFile() {
+TNWCode TJournal::CheckSameFile(off_t& size) {
     struct stat opened {};
     struct stat named {};
     if (fstat(file, &opened) != 0) {
@@ -176,6 +176,7 @@ TNWCode TJournal::CheckSameFile() {
     identityKnown = true;
     device = opened.st_dev;
     inode = opened.st_ino;
+    size = opened.st_size;
     return 0;
 }
 
@@ -200,8 +201,10 @@ TNWCode TJournal::BeginChange(TMemoryTree& tree) {
         ClientReport(path + ": cannot be locked: " + std::strerror(errno));
         return kErrStoreFailure;
     }
-    TNWCode code = CheckSameFile();
-    if (code == 0) {
+    off_t size = 0;
+    TNWCode code = CheckSameFile(size);
+    // Mostly nobody else wrote: then there is nothing to read.
+    if (code == 0 && size != readEnd) {
         code = ReadOn(file, tree, true, kErrStoreFailure);
     }
     if (code != 0) {

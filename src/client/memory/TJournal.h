@@ -40,7 +40,7 @@ private:
     // Applies the records of `in` from `readEnd` on; `writer`: the exclusive lock is held.
     TNWCode ReadOn(int in, TMemoryTree& tree, bool writer, TNWCode failure);
     std::string ApplyRemoval(const std::string& dn, unsigned long line, TMemoryTree& tree);
-    TNWCode CheckSameFile();
+    TNWCode CheckSameFile(off_t& size);  // `size`: the file's
     void FindSeparator();
 
     std::string path;

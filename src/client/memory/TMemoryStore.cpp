@@ -44,7 +44,7 @@ TNWCode TMemoryStore::ListChildren(const TDottedName& container, TIterationHandl
          ++it) {
         const TMemoryEntry& child = *it->second;
         if (!accept(TStoreObject{*child.type, child.value, *child.baseClass, child.IsContainer(),
-                                 tree.SharesValue(child), child.more})) {
+                                 child.sharesValue, child.more})) {
             next = static_cast<TIterationHandle>(child.position);
             return 0;
         }

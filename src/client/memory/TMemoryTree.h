@@ -33,7 +33,8 @@ struct TMemoryEntry {
     // deletion removes the leaves of a batch, then its containers, and an entry emptied
     // between the two must still be found by the second.
     bool containerClass = false;
-    bool implicit = false;  // an ancestor of a suffix that no LDIF record describes
+    bool implicit = false;     // an ancestor of a suffix that no LDIF record describes
+    bool sharesValue = false;  // a sibling has the same value (letter case ignored)
     std::unique_ptr<TMemoryChildren> children;  // made with the first child
 
     bool HasChildren() const { return children && !children->byPosition.empty(); }
@@ -52,8 +53,6 @@ public:
     // The entry must hold no children.
     void Remove(TMemoryEntry* entry);
     TDottedName NameOf(const TMemoryEntry* entry) const;
-    // A sibling of `entry` has the same value (letter case ignored), with another type.
-    static bool SharesValue(const TMemoryEntry& entry);
 
 private:
     TMemoryEntry root;
