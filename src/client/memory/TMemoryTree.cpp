@@ -66,7 +66,7 @@ TMemoryEntry* TMemoryTree::Add(TMemoryEntry* parent, const TRdn& rdn,
     entry->more = rdn.more;
     entry->baseClass = &*sharedTexts.insert(baseClass).first;
     entry->parent = parent;
-    entry->position = children.nextPosition++;
+    entry->position = static_cast<uint32_t>(children.byPosition.size());
     entry->containerClass = IsContainerClass(baseClass);
     TMemoryEntry* added = entry.get();
     auto same = children.byValue.emplace(RdnValueKey(rdn), added);
@@ -77,7 +77,8 @@ TMemoryEntry* TMemoryTree::Add(TMemoryEntry* parent, const TRdn& rdn,
             it->second->sharesValue = true;
         }
     }
-    children.byPosition.emplace_hint(children.byPosition.end(), added->position, std::move(entry));
+    children.byPosition.push_back(std::move(entry));
+    ++children.live;
     return added;
 }
 
@@ -97,7 +98,8 @@ void TMemoryTree::Remove(TMemoryEntry* entry) {
             left->second->sharesValue = false;
         }
     }
-    siblings.byPosition.erase(entry->position);
+    --siblings.live;
+    siblings.byPosition[entry->position].reset();
 }
 
 TDottedName TMemoryTree::NameOf(const TMemoryEntry* entry) const {
