@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr double kTargetRatio = 1.5;
+constexpr double kTargetRatio = 1.25;
 
 std::string MakeCopy(const std::filesystem::path& root, const std::string& name,
                      const TBenchTreeShape& shape, TBenchTreeCounts& counts) {
@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
     }
     double ratio = bestWindow.seconds / bestWalk.seconds;
     std::printf(
-        "best: walk %.3f s, window %.3f s; ratio window / walk %.2f (target at most %.1f): "
+        "best: walk %.3f s, window %.3f s; ratio window / walk %.2f (target at most %.2f): "
         "%s\n",
         bestWalk.seconds, bestWindow.seconds, ratio, kTargetRatio,
         ratio <= kTargetRatio ? "met" : "NOT MET");
