@@ -1,53 +1,127 @@
 #include "BenchTree.h"
 
-#include <fstream>
+#include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
 
-void WriteContainer(std::ofstream& out, const std::string& dn, const std::string& name) {
-    out << "dn: " << dn << "\nobjectClass: organizationalUnit\nou: " << name << "\n\n";
-}
+constexpr long kLeavesPerContainer = 1000;
+constexpr long kFanOut = 20;  // sub-containers of each container above the lowest level
 
-void WriteLeaf(std::ofstream& out, const std::string& container, int number) {
-    std::string name = "u" + std::to_string(number);
-    out << "dn: cn=" << name << "," << container << "\nobjectClass: inetOrgPerson\ncn: " << name
-        << "\nsn: " << name << "\n\n";
-}
+// The LDIF text in a buffer written out a megabyte at a time: a million records through
+// stream operators would take longer than the deletion they are made for.
+class TLdifOut {
+public:
+    explicit TLdifOut(std::FILE* file) : file(file) {}
+    ~TLdifOut() { Flush(); }
+    TLdifOut(const TLdifOut&) = delete;
+    TLdifOut& operator=(const TLdifOut&) = delete;
+
+    void Organization(const std::string& name) {
+        text += "dn: o=" + name + "\nobjectClass: organization\no: " + name + "\n\n";
+    }
+    void Container(const std::string& dn, const std::string& name) {
+        text += "dn: " + dn + "\nobjectClass: organizationalUnit\nou: " + name + "\n\n";
+        Spill();
+    }
+    void Leaf(const std::string& container, long number) {
+        std::string name = "u" + std::to_string(number);
+        text += "dn: cn=" + name + "," + container + "\nobjectClass: inetOrgPerson\ncn: " + name +
+                "\nsn: " + name + "\n\n";
+        Spill();
+    }
+    bool Flush() {
+        bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+        text.clear();
+        ok = ok && written;
+        return ok;
+    }
+
+private:
+    void Spill() {
+        if (text.size() >= (1 << 20)) {
+            Flush();
+        }
+    }
+
+    std::FILE* file;
+    std::string text;
+    bool ok = true;
+};
+
+struct TFileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using TFile = std::unique_ptr<std::FILE, TFileCloser>;
 
 }  // namespace
 
-TBenchTreeCounts WriteBenchTree(const std::string& folder, const TBenchTreeShape& shape) {
-    std::ofstream out(folder + "/tree.ldif", std::ios::binary | std::ios::trunc);
-    out << "dn: o=Bench\nobjectClass: organization\no: Bench\n\n"
-        << "dn: cn=Admin,o=Bench\nobjectClass: inetOrgPerson\ncn: Admin\nsn: Admin\n\n";
-    WriteContainer(out, "ou=Top,o=Bench", "Top");
+bool WriteBenchTree(const std::string& folder, const TBenchTreeShape& shape,
+                    TBenchTreeCounts& counts) {
+    counts = TBenchTreeCounts{};
+    TFile file(std::fopen((folder + "/tree.ldif").c_str(), "wb"));
+    if (!file) {
+        return false;
+    }
+    bool written = false;
+    {
+        TLdifOut out(file.get());
+        out.Organization("Bench");
+        out.Leaf("o=Bench", 0);  // the user the workstation logs in as
+        out.Container("ou=Top,o=Bench", "Top");
 
-    TBenchTreeCounts counts;
-    std::vector<std::string> level = {"ou=Top,o=Bench"};
-    for (int depth = 1; depth <= shape.levels; ++depth) {
-        std::vector<std::string> next;
-        for (const std::string& parent : level) {
-            for (int i = 0; i < shape.fanOut; ++i) {
-                std::string name = "L" + std::to_string(depth) + "n" + std::to_string(i);
-                next.push_back("ou=" + name + "," + parent);
-                WriteContainer(out, next.back(), name);
-                ++counts.containers;
+        // Each lowest container with its leaves makes about 1,001 objects; the levels above
+        // grow by kFanOut until they can hold that many.
+        long lowest =
+            std::max(1L, (shape.objects - 1 + kLeavesPerContainer) / (kLeavesPerContainer + 1));
+        std::vector<std::string> level = {"ou=Top,o=Bench"};
+        for (int depth = 1; static_cast<long>(level.size()) * kFanOut < lowest; ++depth) {
+            std::vector<std::string> next;
+            for (const std::string& parent : level) {
+                for (long i = 0; i < kFanOut; ++i) {
+                    std::string name = "L" + std::to_string(depth) + "n" + std::to_string(i);
+                    next.push_back("ou=" + name + "," + parent);
+                    out.Container(next.back(), name);
+                    ++counts.containers;
+                }
+            }
+            level = std::move(next);
+        }
+        std::vector<std::string> bottom;
+        for (long i = 0; i < lowest; ++i) {
+            std::string name = "C" + std::to_string(i);
+            bottom.push_back("ou=" + name + "," + level[static_cast<size_t>(i) % level.size()]);
+            out.Container(bottom.back(), name);
+            ++counts.containers;
+        }
+        // The leaves of one container follow each other, as in a server's export.
+        long leaves = std::max(0L, shape.objects - 1 - counts.containers);
+        long number = 1;
+        for (long i = 0; i < lowest; ++i) {
+            long here = leaves / lowest + (i < leaves % lowest ? 1 : 0);
+            for (long j = 0; j < here; ++j) {
+                out.Leaf(bottom[static_cast<size_t>(i)], number++);
+            }
+            counts.leaves += here;
+        }
+        if (shape.listed > 0) {
+            out.Container("ou=List,o=Bench", "List");
+            for (long i = 0; i < shape.listed; ++i) {
+                out.Leaf("ou=List,o=Bench", i);
             }
         }
-        level = std::move(next);
+        written = out.Flush();
     }
-    // Leaves go round the lowest containers, so each holds about the same number.
-    int leaves = shape.objects - 1 - counts.containers;
-    for (int i = 0; i < leaves; ++i) {
-        WriteLeaf(out, level[i % level.size()], i);
-        ++counts.leaves;
-    }
+    written = std::fclose(file.release()) == 0 && written;
 
-    std::ofstream workstation(folder + "/workstation.json", std::ios::binary | std::ios::trunc);
-    workstation << R"({"connections": [{"tree": ")" << kBenchTreeName
-                << R"(", "user": "Admin.Bench", "primary": true}], "trees": {")" << kBenchTreeName
-                << R"(": {"ldif": "tree.ldif", "defaultContext": "Bench"}}})"
-                << "\n";
-    return counts;
+    TFile workstation(std::fopen((folder + "/workstation.json").c_str(), "wb"));
+    if (!workstation) {
+        return false;
+    }
+    std::string json = std::string(R"({"connections": [{"tree": ")") + kBenchTreeName +
+                       R"(", "user": "u0.Bench", "primary": true}], "trees": {")" + kBenchTreeName +
+                       R"(": {"ldif": "tree.ldif", "defaultContext": "Bench"}}})" + "\n";
+    written = std::fwrite(json.data(), 1, json.size(), workstation.get()) == json.size() && written;
+    return std::fclose(workstation.release()) == 0 && written;
 }

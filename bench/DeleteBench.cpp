@@ -17,13 +17,16 @@
 
 namespace {
 
-constexpr double kTargetRatio = 1.5;
+constexpr double kTargetRatio = 1.25;
 
 std::string MakeCopy(const std::filesystem::path& root, const std::string& name,
                      const TBenchTreeShape& shape, TBenchTreeCounts& counts) {
     std::filesystem::path folder = root / name;
     std::filesystem::create_directories(folder);
-    counts = WriteBenchTree(folder.string(), shape);
+    if (!WriteBenchTree(folder.string(), shape, counts)) {
+        std::fprintf(stderr, "cannot write the tree in %s\n", folder.c_str());
+        std::exit(1);
+    }
     return (folder / "workstation.json").string();
 }
 
@@ -40,7 +43,7 @@ bool Report(const char* how, const TDeleteOutcome& outcome, const TBenchTreeCoun
                     outcome.finalRemoval == 0 && outcome.subtreeGone;
     if (!complete) {
         std::printf(
-            "  incomplete: expected %d leaf and %d container lines, no error, and the "
+            "  incomplete: expected %ld leaf and %ld container lines, no error, and the "
             "subtree gone\n",
             counts.leaves, counts.containers);
     }
@@ -54,7 +57,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     TBenchTreeShape shape;
     if (argc > 1) {
-        shape.objects = std::atoi(argv[1]);
+        shape.objects = std::atol(argv[1]);
     }
 
     std::string pattern =
@@ -73,7 +76,7 @@ int main(int argc, char** argv) {
         std::string walkCopy = MakeCopy(root, "walk" + std::to_string(round), shape, counts);
         std::string windowCopy = MakeCopy(root, "window" + std::to_string(round), shape, counts);
         if (round == 1) {
-            std::printf("subtree %s: %d objects (%d containers and %d leaves below it)\n",
+            std::printf("subtree %s: %ld objects (%ld containers and %ld leaves below it)\n",
                         kBenchSubtreeName, 1 + counts.containers + counts.leaves, counts.containers,
                         counts.leaves);
         }
@@ -96,7 +99,7 @@ int main(int argc, char** argv) {
     }
     double ratio = bestWindow.seconds / bestWalk.seconds;
     std::printf(
-        "best: walk %.3f s, window %.3f s; ratio window / walk %.2f (target at most %.1f): "
+        "best: walk %.3f s, window %.3f s; ratio window / walk %.2f (target at most %.2f): "
         "%s\n",
         bestWalk.seconds, bestWindow.seconds, ratio, kTargetRatio,
         ratio <= kTargetRatio ? "met" : "NOT MET");

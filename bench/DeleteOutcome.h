@@ -23,9 +23,11 @@ class TStopwatch {
 public:
     TStopwatch() : wallStart(std::chrono::steady_clock::now()), cpuStart(CpuNow()) {}
     void Stop(TDeleteOutcome& outcome) const {
-        outcome.seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        outcome.seconds = WallSeconds();
         outcome.cpuSeconds = CpuNow() - cpuStart;
+    }
+    double WallSeconds() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     }
 
 private:

@@ -3,32 +3,14 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTabWidget>
-#include <vector>
 
 #include "BenchClient.h"
 #include "BenchTree.h"
+#include "BenchWindow.h"
 #include "TListBox.h"
 #include "TMainForm.h"
-#include "TQtDesktop.h"
 
 namespace {
-
-// The real desktop, except that every box is answered OK at once and kept for checking.
-class TAnsweringDesktop : public TQtDesktop {
-public:
-    TMsgAnswer MessageBox(TMsgKind, const std::string& text, TMsgButtons) override {
-        boxes.push_back(text);
-        return TMsgAnswer::Ok;
-    }
-
-    std::vector<std::string> boxes;
-};
-
-bool ChooseInContainers(TMainForm& form, const std::string& entry) {
-    int index = form.ListBoxContainers->Items().IndexOf(entry);
-    form.ListBoxContainers->SetItemIndex(index);
-    return index >= 0;
-}
 
 int CountErrorLines(const TListBox& list) {
     int errors = 0;

@@ -9,6 +9,8 @@
 #include <new>
 #include <vector>
 
+#include "PlainDn.h"
+
 namespace {
 
 // A value in a DN string: the characters that separate or quote are escaped, and so are a
@@ -35,6 +37,12 @@ std::string EscapeDnValue(const std::string& value) {
 }  // namespace
 
 TDottedName DnToDottedName(const std::string& dn, std::string& problem) {
+    TDottedName name;
+    problem.clear();
+    return ParsePlainDn(dn, name) ? name : DnToDottedNameByLibldap(dn, problem);
+}
+
+TDottedName DnToDottedNameByLibldap(const std::string& dn, std::string& problem) {
     TDottedName name;
     problem.clear();
     berval text{dn.size(), const_cast<char*>(dn.data())};

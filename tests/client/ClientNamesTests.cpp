@@ -87,6 +87,22 @@ TEST_F(ClientNamesTest, RemovalWithoutANameRemovesNothing) {
     FreeContext();
 }
 
+// The typed form lasts only while a sibling shares the value: after the removal of one of
+// two (or a third added in the file), the names follow.
+TEST_F(ClientNamesTest, TypedListingFollowsTheSiblingsThatShareAValue) {
+    std::string ldif = kNamesLdif;
+    ldif += "\ndn: uid=Staff,o=Acme\nobjectClass: account\n";
+    StartOn(ldif);
+    EXPECT_EQ(ListNames(".Acme"),
+              (std::vector<std::string>{"Admin", "Sales", "OU=Staff", "CN=Staff", "UID=Staff"}));
+    EXPECT_EQ(ClientRemoveObject(context, ".CN=Staff.O=Acme"), 0);
+    EXPECT_EQ(ListNames(".Acme"),
+              (std::vector<std::string>{"Admin", "Sales", "OU=Staff", "UID=Staff"}));
+    EXPECT_EQ(ClientRemoveObject(context, ".UID=Staff.O=Acme"), 0);
+    EXPECT_EQ(ListNames(".Acme"), (std::vector<std::string>{"Admin", "Sales", "Staff"}));
+    FreeContext();
+}
+
 TEST_F(ClientNamesTest, NameContextReadsBackInTheFormOfTheFlags) {
     StartOn(kNamesLdif, 0, ".east.SALES.acme");
     EXPECT_EQ(ReadText(kContextNameContext), "OU=East.OU=Sales.O=Acme");

@@ -8,6 +8,9 @@
 
 // An empty `problem` means success.
 TDottedName DnToDottedName(const std::string& dn, std::string& problem);
+// The same through libldap alone, which DnToDottedName leaves the DNs to that ParsePlainDn
+// does not read.
+TDottedName DnToDottedNameByLibldap(const std::string& dn, std::string& problem);
 
 // The DN in quotes for a reported reason, shortened when it is long.
 std::string QuotedDn(const std::string& dn);

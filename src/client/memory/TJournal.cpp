@@ -152,7 +152,7 @@ TNWCode TJournal::Replay(TMemoryTree& tree) {
 
 // The tree follows one file: a journal removed or replaced beneath this process would mix
 // two histories, or take records that nobody reads again.
-TNWCode TJournal::CheckSameFile() {
+TNWCode TJournal::CheckSameFile(off_t& size) {
     struct stat opened {};
     struct stat named {};
     if (fstat(file, &opened) != 0) {
@@ -175,6 +175,7 @@ TNWCode TJournal::CheckSameFile() {
     identityKnown = true;
     device = opened.st_dev;
     inode = opened.st_ino;
+    size = opened.st_size;
     return 0;
 }
 
@@ -199,8 +200,10 @@ TNWCode TJournal::BeginChange(TMemoryTree& tree) {
         ClientReport(path + ": cannot be locked: " + std::strerror(errno));
         return kErrStoreFailure;
     }
-    TNWCode code = CheckSameFile();
-    if (code == 0) {
+    off_t size = 0;
+    TNWCode code = CheckSameFile(size);
+    // Mostly nobody else wrote: then there is nothing to read.
+    if (code == 0 && size != readEnd) {
         code = ReadOn(file, tree, true);
     }
     if (code != 0) {

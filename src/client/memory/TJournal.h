@@ -41,7 +41,7 @@ private:
     // Applies the records of `in` from `readEnd` on; `writer`: the exclusive lock is held.
     TNWCode ReadOn(int in, TMemoryTree& tree, bool writer);
     std::string ApplyRemoval(const std::string& dn, unsigned long line, TMemoryTree& tree);
-    TNWCode CheckSameFile();
+    TNWCode CheckSameFile(off_t& size);  // `size`: the file's
     void FindSeparator();
 
     std::string path;

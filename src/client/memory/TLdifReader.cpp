@@ -125,14 +125,14 @@ bool TLdifReader::ReadLine(std::string& line) {
 }
 
 bool TLdifReader::Next(std::vector<TLdifLine>& lines, std::string& problem) {
-    lines.clear();
     problem.clear();
     record.clear();
     endsWithoutLineBreak = false;
     bool found = false;
     bool leadingComment = false;
     std::string line;
-    while (ReadLine(line)) {
+    for (off_t lineStart = chunkOffset + static_cast<off_t>(chunkUsed); ReadLine(line);
+         lineStart = chunkOffset + static_cast<off_t>(chunkUsed)) {
         unsigned long lineNumber = lineBreaks + 1;
         if (line.back() == '\n') {
             ++lineBreaks;
@@ -149,10 +149,12 @@ bool TLdifReader::Next(std::vector<TLdifLine>& lines, std::string& problem) {
             }
             found = true;
             recordLine = lineNumber;
+            recordOffset = lineStart;
         } else if (IsBlank(line)) {
             break;
         }
         record += line;
+        recordEnd = chunkOffset + static_cast<off_t>(chunkUsed);
         if (line.back() != '\n') {
             endsWithoutLineBreak = true;
             record += '\n';
@@ -161,35 +163,49 @@ bool TLdifReader::Next(std::vector<TLdifLine>& lines, std::string& problem) {
     endOffset = chunkOffset + static_cast<off_t>(chunkUsed);
     endLine = lineBreaks;
     if (readError != 0) {
+        lines.clear();
         problem = std::string("the file cannot be read: ") + std::strerror(readError);
         return true;
     }
     if (!found) {
+        lines.clear();
         return false;
     }
+    // A problem leaves the lines parsed before it.
+    size_t parsed = 0;
+    problem = ParseRecord(lines, parsed);
+    lines.resize(parsed);
+    return true;
+}
+
+std::string TLdifReader::ParseRecord(std::vector<TLdifLine>& lines, size_t& parsed) {
     if (record.find('\0') != std::string::npos) {
-        problem = "the record holds a NUL byte, which is no LDIF text";
-        return true;
+        return "the record holds a NUL byte, which is no LDIF text";
     }
     char* next = record.data();
     while (char* text = ldif_getline(&next)) {
         if (IsUrlValue(text)) {
-            problem = "a value given by URL (\":<\") is not read";
-            return true;
+            return "a value given by URL (\":<\") is not read";
         }
         berval type{};
         berval value{};
         int freeValue = 0;
         if (ldif_parse_line2(text, &type, &value, &freeValue) < 0) {
-            problem = "a line cannot be parsed";
-            return true;
+            return "a line cannot be parsed";
         }
-        lines.push_back(TLdifLine{
-            std::string(type.bv_val, type.bv_len),
-            value.bv_val != nullptr ? std::string(value.bv_val, value.bv_len) : std::string()});
+        if (parsed == lines.size()) {
+            lines.emplace_back();
+        }
+        TLdifLine& line = lines[parsed++];
+        line.type.assign(type.bv_val, type.bv_len);
+        if (value.bv_val != nullptr) {
+            line.value.assign(value.bv_val, value.bv_len);
+        } else {
+            line.value.clear();
+        }
         if (freeValue != 0) {
             ber_memfree(value.bv_val);
         }
     }
-    return true;
+    return "";
 }

@@ -31,9 +31,14 @@ public:
     bool IsOpen() const { return file >= 0; }
     const std::string& OpenProblem() const { return openProblem; }
     // The next record's lines; false at the end of the file. A line that cannot be parsed
-    // ends the record's lines early and sets `problem`.
+    // ends the record's lines early and sets `problem`. The strings of `lines` are reused,
+    // so that a file of many records is not a heap allocation per line.
     bool Next(std::vector<TLdifLine>& lines, std::string& problem);
     unsigned long RecordLine() const { return recordLine; }  // the last record's first line
+    // Where the last record's first byte lies in the file, and its length up to (not
+    // including) the blank line after it.
+    off_t RecordOffset() const { return recordOffset; }
+    off_t RecordLength() const { return recordEnd - recordOffset; }
     off_t EndOffset() const { return endOffset; }  // just after the last record and its blank line
     unsigned long EndLine() const { return endLine; }  // the lines before EndOffset
     // The last record read ends the file without a line break: a writer may have been
@@ -43,6 +48,8 @@ public:
 
 private:
     bool ReadLine(std::string& line);
+    // Parses `record` into the first lines of `lines`, `parsed` of them; the problem or "".
+    std::string ParseRecord(std::vector<TLdifLine>& lines, size_t& parsed);
 
     int file = -1;
     bool ownsFile = false;
@@ -55,6 +62,8 @@ private:
     std::string record;
     unsigned long lineBreaks = 0;  // before the current line
     unsigned long recordLine = 0;
+    off_t recordOffset = 0;
+    off_t recordEnd = 0;
     off_t endOffset = 0;
     unsigned long endLine = 0;
     bool endsWithoutLineBreak = false;

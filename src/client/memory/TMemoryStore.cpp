@@ -40,11 +40,13 @@ TNWCode TMemoryStore::ListChildren(const TDottedName& container, TIterationHandl
         return 0;
     }
     const auto& children = entry->children->byPosition;
-    for (auto it = children.lower_bound(static_cast<uint32_t>(position)); it != children.end();
-         ++it) {
-        const TMemoryEntry& child = *it->second;
+    for (size_t at = static_cast<size_t>(position); at < children.size(); ++at) {
+        if (!children[at]) {
+            continue;  // removed
+        }
+        const TMemoryEntry& child = *children[at];
         if (!accept(TStoreObject{*child.type, child.value, *child.baseClass, child.IsContainer(),
-                                 tree.SharesValue(child), child.more})) {
+                                 child.sharesValue, child.more})) {
             next = static_cast<TIterationHandle>(child.position);
             return 0;
         }

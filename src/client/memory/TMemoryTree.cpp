@@ -1,5 +1,7 @@
 #include "TMemoryTree.h"
 
+#include <iterator>
+
 #include "DirectoryClasses.h"
 
 namespace {
@@ -64,24 +66,40 @@ TMemoryEntry* TMemoryTree::Add(TMemoryEntry* parent, const TRdn& rdn,
     entry->more = rdn.more;
     entry->baseClass = &*sharedTexts.insert(baseClass).first;
     entry->parent = parent;
-    entry->position = children.nextPosition++;
+    entry->position = static_cast<uint32_t>(children.byPosition.size());
     entry->containerClass = IsContainerClass(baseClass);
     TMemoryEntry* added = entry.get();
-    children.byValue.emplace(RdnValueKey(rdn), added);
-    children.byPosition.emplace_hint(children.byPosition.end(), added->position, std::move(entry));
+    auto same = children.byValue.emplace(RdnValueKey(rdn), added);
+    // Kept up to date here, so that a listing need not look for such siblings.
+    auto [first, last] = children.byValue.equal_range(same->first);
+    if (std::next(first) != last) {
+        for (auto it = first; it != last; ++it) {
+            it->second->sharesValue = true;
+        }
+    }
+    children.byPosition.push_back(std::move(entry));
+    ++children.live;
     return added;
 }
 
 void TMemoryTree::Remove(TMemoryEntry* entry) {
     TMemoryChildren& siblings = *entry->parent->children;
-    auto [first, last] = siblings.byValue.equal_range(RdnValueKey(RdnOf(*entry)));
+    std::string key = RdnValueKey(RdnOf(*entry));
+    auto [first, last] = siblings.byValue.equal_range(key);
     for (auto it = first; it != last; ++it) {
         if (it->second == entry) {
             siblings.byValue.erase(it);
             break;
         }
     }
-    siblings.byPosition.erase(entry->position);
+    if (entry->sharesValue) {
+        auto [left, end] = siblings.byValue.equal_range(key);
+        if (left != end && std::next(left) == end) {
+            left->second->sharesValue = false;
+        }
+    }
+    --siblings.live;
+    siblings.byPosition[entry->position].reset();
 }
 
 TDottedName TMemoryTree::NameOf(const TMemoryEntry* entry) const {
@@ -90,8 +108,4 @@ TDottedName TMemoryTree::NameOf(const TMemoryEntry* entry) const {
         name.push_back(RdnOf(*entry));
     }
     return name;
-}
-
-bool TMemoryTree::SharesValue(const TMemoryEntry& entry) {
-    return entry.parent->children->byValue.count(RdnValueKey(RdnOf(entry))) > 1;
 }

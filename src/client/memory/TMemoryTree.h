@@ -1,10 +1,9 @@
 #pragma once
 // The objects of one tree held in memory. Each container keeps its children twice: by
 // position (the order they were added, for listing from a position) and by lower-case value
-// (RdnValueKey, for finding a child by name), so every step costs O(log n) or a hash lookup.
+// (RdnValueKey, for finding a child by name), so every step costs O(1) or a hash lookup.
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -17,8 +16,10 @@
 struct TMemoryEntry;
 
 struct TMemoryChildren {
-    uint32_t nextPosition = 0;
-    std::map<uint32_t, std::unique_ptr<TMemoryEntry>> byPosition;
+    // Indexed by position; a removed child leaves an empty slot, so that the positions that
+    // listings went on from still stand. A slot costs less than a node of an ordered map.
+    std::vector<std::unique_ptr<TMemoryEntry>> byPosition;
+    uint32_t live = 0;  // the slots not empty
     std::unordered_multimap<std::string, TMemoryEntry*> byValue;
 };
 
@@ -33,10 +34,11 @@ struct TMemoryEntry {
     // deletion removes the leaves of a batch, then its containers, and an entry emptied
     // between the two must still be found by the second.
     bool containerClass = false;
-    bool implicit = false;  // an ancestor of a suffix that no LDIF record describes
+    bool implicit = false;     // an ancestor of a suffix that no LDIF record describes
+    bool sharesValue = false;  // a sibling has the same value (letter case ignored)
     std::unique_ptr<TMemoryChildren> children;  // made with the first child
 
-    bool HasChildren() const { return children && !children->byPosition.empty(); }
+    bool HasChildren() const { return children && children->live > 0; }
     bool IsContainer() const { return containerClass; }
 };
 
@@ -52,8 +54,6 @@ public:
     // The entry must hold no children.
     void Remove(TMemoryEntry* entry);
     TDottedName NameOf(const TMemoryEntry* entry) const;
-    // A sibling of `entry` has the same value (letter case ignored), with another type.
-    static bool SharesValue(const TMemoryEntry& entry);
 
 private:
     TMemoryEntry root;

@@ -1,0 +1,66 @@
+#include "PlainDn.h"
+
+#include <algorithm>
+
+namespace {
+
+bool IsLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool IsPlainValueChar(char c) {
+    return IsLetter(c) || IsDigit(c) || c == '-' || c == '_' || c == '.' || c == '@' || c == ' ';
+}
+
+char Upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// One "type=value" up to the next comma or the end; `at` moves past it and its comma.
+bool ParsePlainRdn(std::string_view dn, size_t& at, TRdn& rdn) {
+    if (at >= dn.size() || !IsLetter(dn[at])) {
+        return false;
+    }
+    while (at < dn.size() && (IsLetter(dn[at]) || IsDigit(dn[at]) || dn[at] == '-')) {
+        rdn.type += Upper(dn[at++]);
+    }
+    if (at >= dn.size() || dn[at] != '=') {
+        return false;
+    }
+    size_t valueStart = ++at;
+    while (at < dn.size() && IsPlainValueChar(dn[at])) {
+        ++at;
+    }
+    // Blanks at either end of a value are trimmed or escaped in a DN: libldap decides those.
+    if (at == valueStart || dn[valueStart] == ' ' || dn[at - 1] == ' ' ||
+        (at < dn.size() && dn[at] != ',')) {
+        return false;
+    }
+    rdn.value.assign(dn.substr(valueStart, at - valueStart));
+    if (at < dn.size()) {
+        ++at;  // the comma
+        return at < dn.size();
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ParsePlainDn(std::string_view dn, TDottedName& name) {
+    name.clear();
+    name.reserve(static_cast<size_t>(std::count(dn.begin(), dn.end(), ',')) + 1);
+    size_t at = 0;
+    while (at < dn.size()) {
+        TRdn rdn;
+        if (!ParsePlainRdn(dn, at, rdn)) {
+            name.clear();
+            return false;
+        }
+        name.push_back(std::move(rdn));
+    }
+    return !name.empty();
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The common form of a DN read without libldap: every RDN one "type=value" whose type is a
+// name (a letter, then letters, digits and hyphens) and whose value holds only letters,
+// digits, "-_.@" and inner blanks, joined by commas. Such a DN means the same to libldap,
+// which a file of a million of them would otherwise spend most of its loading time in.
+
+#include <string_view>
+
+#include "TDottedName.h"
+
+// False, with `name` left empty, for a DN in any other form: libldap reads that one.
+bool ParsePlainDn(std::string_view dn, TDottedName& name);
