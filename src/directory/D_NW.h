@@ -95,3 +95,35 @@ TNWCode DSWalkTree(TContextHandle ctx, const std::string& container, uint32_t fl
 TNWCode DSWalkTreeReporting(TContextHandle ctx, const std::string& container, uint32_t flags,
                             const std::string& classFilter, TWalkVisitor visitor,
                             TWalkFailure failure, const bool& stopFlag, void* userData);
+
+// Deleting a container with everything below it: the leaf objects, then the containers
+// deepest first, then the container itself, each removal with its log line.
+constexpr uint32_t kDeleteDryRun = 0x01;  // plan only: nothing is removed
+
+enum class TDeleteStep : uint8_t { Leaf, Container, Top };
+
+// One removal of a deletion, or its plan, as the log shows it.
+struct TDeleteLine {
+    TDeleteStep step;
+    TNWCode code;              // 0 when the object was removed, or would be
+    const std::string& label;  // "Class: name", or the container's own full name
+    const std::string& text;   // "Deleted …", "Would delete …" or "Error deleting … (…)"
+};
+
+struct TDeleteHooks {
+    // Before each removal, with the object's label as in its line; false stops the deletion
+    // there. May be null.
+    bool (*before)(TDeleteStep step, const std::string& label, void* userData) = nullptr;
+    // Each removal's line; false stops the deletion after it.
+    bool (*line)(const TDeleteLine& line, void* userData) = nullptr;
+    TWalkFailure failure = nullptr;  // a level of a walk that ended on a failed call; may be null
+};
+
+// The label of an object in the deletion's log and the listing: "Class: name".
+void DSObjectLabel(const TNDSObj& rec, std::string& label);
+
+// Runs the three steps. A raised stopFlag (or a hook's false, which raises it) ends the walks
+// between two removals, and the container itself is then never removed. True when the
+// container itself was removed (or would be, in a dry run).
+bool DSDeleteSubtree(TContextHandle ctx, const std::string& container, uint32_t flags,
+                     const TDeleteHooks& hooks, bool& stopFlag, void* userData);

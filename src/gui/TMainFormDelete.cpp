@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <cstring>
 
 #include "D_NW.h"
 #include "D_Util.h"
@@ -15,27 +14,28 @@
 
 namespace {
 
-std::string ErrorLine(const std::string& what, TNWCode code) {
-    return "Error deleting " + what + " (" + NWErrorText(code) + ")";
+// Names the object about to go in the status bar, and lets the window redraw.
+bool ShowDeleting(TDeleteStep step, const std::string& label, void*) {
+    if (step == TDeleteStep::Top) {
+        return true;
+    }
+    MainForm->StatusBar1->SetSimpleText("Deleting: " + label + " ...");
+    ProcessPendingMessages();
+    return true;
 }
 
 }  // namespace
 
-void DeleteVisitor(const std::string& containerName, TNDSObj& rec, void* target) {
+bool DeleteVisitor(const TDeleteLine& line, void* target) {
     auto& deleteTarget = *static_cast<TDeleteTarget*>(target);
-    bool isContainer = (rec.objectInfo.flags & kObjectIsContainer) != 0;
-    if (isContainer != deleteTarget.ContainersWanted) {
-        return;
+    // The container's own removal is logged only when it failed: success shows as the
+    // container gone from the lists.
+    if (line.step != TDeleteStep::Top || line.code != 0) {
+        TListBox* list =
+            line.step == TDeleteStep::Leaf ? deleteTarget.Leaves : deleteTarget.Containers;
+        list->Items().Append(line.text);
     }
-    const char* baseClass = rec.objectInfo.baseClass;
-    std::string label =
-        std::string(baseClass, strnlen(baseClass, sizeof rec.objectInfo.baseClass)) + ": " +
-        rec.objectName;
-    MainForm->StatusBar1->SetSimpleText("Deleting: " + label + " ...");
-    ProcessPendingMessages();
-    TNWCode code = DSRemoveObject(rec.context, rec.objectName);
-    deleteTarget.List->Items().Append(code == 0 ? "Deleted " + label + containerName
-                                                : ErrorLine(label, code));
+    return true;
 }
 
 void TMainForm::BitBtnDeleteClick() {
@@ -56,20 +56,13 @@ void TMainForm::BitBtnDeleteClick() {
     ListBoxCont->Clear();
     ListBoxLeaf->Clear();
 
-    TDeleteTarget target{ListBoxLeaf, false};
+    TDeleteTarget target{ListBoxLeaf, ListBoxCont};
     ListBoxLeaf->SetSorted(true);
-    DSWalkTree(NWContext, fullName, kWalkDescend, "", DeleteVisitor, StopFlag, &target);
-
-    target.List = ListBoxCont;
-    target.ContainersWanted = true;
     ListBoxCont->SetSorted(true);
-    DSWalkTree(NWContext, fullName, kWalkDescend, "", DeleteVisitor, StopFlag, &target);
-
-    // A refused removal of the container itself must not look like success.
-    TNWCode code = DSRemoveObject(NWContext, fullName);
-    if (code != 0) {
-        ListBoxCont->Items().Append(ErrorLine(fullName, code));
-    }
+    TDeleteHooks hooks;
+    hooks.before = ShowDeleting;
+    hooks.line = DeleteVisitor;
+    DSDeleteSubtree(NWContext, fullName, 0, hooks, StopFlag, &target);
     StatusBar1->SetSimpleText(HomePageAddress);
     RestoreCursor(savedCursor);
 }
