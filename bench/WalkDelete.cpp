@@ -46,7 +46,15 @@ TDeleteOutcome DeleteByWalk(const std::string& workstationPath) {
     hooks.line = KeepLine;
     bool stop = false;
     TStopwatch stopwatch;
-    DSDeleteSubtree(ctx, kBenchSubtreeName, 0, hooks, stop, &target);
+    // An undo file as the window writes one, so that the two do the same work.
+    TUndoFile undo;
+    bool undoWanted = NWUndoWanted();
+    if (undoWanted && !undo.Create(kBenchTreeName, kBenchSubtreeName, outcome.problem)) {
+        ClientFreeContext(ctx);
+        ForgetClient();
+        return outcome;
+    }
+    DSDeleteSubtree(ctx, kBenchSubtreeName, 0, hooks, undoWanted ? &undo : nullptr, stop, &target);
     stopwatch.Stop(outcome);
 
     outcome.finalRemoval = target.finalRemoval;

@@ -202,5 +202,10 @@ std::string DnLine(const TDottedName& name) {
             dn += '+' + LowerAscii(part.type) + "=" + EscapeDnValue(part.value);
         }
     }
-    return IsSafeLdifString(dn) ? "dn: " + dn + "\n" : "dn:: " + Base64(dn) + "\n";
+    return LdifLine("dn", dn);
+}
+
+std::string LdifLine(const std::string& type, const std::string& value) {
+    return IsSafeLdifString(value) ? type + ": " + value + "\n"
+                                   : type + ":: " + Base64(value) + "\n";
 }

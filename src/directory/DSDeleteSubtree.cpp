@@ -9,6 +9,7 @@ namespace {
 
 struct TDeletion {
     const TDeleteHooks& hooks;
+    TUndoFile* undo;
     bool& stopFlag;
     void* userData;
     uint32_t flags;
@@ -16,7 +17,24 @@ struct TDeletion {
     // Reused for every object, so that a large deletion allocates nothing per object.
     std::string label;
     std::string text;
+    std::string entry;
 };
+
+TNWCode RemoveOrPlan(TDeletion& deletion, TContextHandle ctx, const std::string& name) {
+    if ((deletion.flags & kDeleteDryRun) != 0) {
+        return (deletion.flags & kDeleteCheck) != 0 ? DSCheckRemove(ctx, name) : 0;
+    }
+    if (deletion.undo == nullptr) {
+        return DSRemoveObject(ctx, name);
+    }
+    TNWCode code = DSRemoveObjectKeeping(ctx, name, deletion.entry);
+    // The entry is in the undo file before its removal is logged; a file that takes no more
+    // stops the deletion after this removal.
+    if (code == 0 && !deletion.undo->Append(deletion.entry, deletion.label)) {
+        deletion.stopFlag = true;
+    }
+    return code;
+}
 
 // One removal, or its plan, with its line. `shownSuffix` follows the label in a success line.
 // True when the object was removed, or would be.
@@ -28,13 +46,13 @@ bool RemoveOne(TDeletion& deletion, TContextHandle ctx, const std::string& name,
         return false;
     }
     bool dryRun = (deletion.flags & kDeleteDryRun) != 0;
-    TNWCode code = dryRun ? 0 : DSRemoveObject(ctx, name);
+    TNWCode code = RemoveOrPlan(deletion, ctx, name);
     std::string& text = deletion.text;
     if (code == 0) {
         text.assign(dryRun ? "Would delete " : "Deleted ");
         text.append(deletion.label).append(shownSuffix);
     } else {
-        text.assign("Error deleting ").append(deletion.label).append(" (");
+        text.assign(dryRun ? "Would fail " : "Error deleting ").append(deletion.label).append(" (");
         text.append(NWErrorText(code)).append(")");
     }
     if (!deletion.hooks.line(TDeleteLine{deletion.step, code, deletion.label, text},
@@ -69,8 +87,8 @@ void DSObjectLabel(const TNDSObj& rec, std::string& label) {
 }
 
 bool DSDeleteSubtree(TContextHandle ctx, const std::string& container, uint32_t flags,
-                     const TDeleteHooks& hooks, bool& stopFlag, void* userData) {
-    TDeletion deletion{hooks, stopFlag, userData, flags, TDeleteStep::Leaf, {}, {}};
+                     const TDeleteHooks& hooks, TUndoFile* undo, bool& stopFlag, void* userData) {
+    TDeletion deletion{hooks, undo, stopFlag, userData, flags, TDeleteStep::Leaf, {}, {}, {}};
     TWalkFailure failure = hooks.failure != nullptr ? ForwardFailure : nullptr;
     DSWalkTreeReporting(ctx, container, kWalkDescend, "", RemovingVisitor, failure, stopFlag,
                         &deletion);

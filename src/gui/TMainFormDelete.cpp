@@ -1,4 +1,5 @@
-// Deleting the selected container with everything below it, each removal logged.
+// Deleting the selected container with everything below it, each removal logged and each
+// removed entry kept in an undo file first.
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -49,6 +50,18 @@ void TMainForm::BitBtnDeleteClick() {
         return;
     }
     std::string fullName = DSAddLeadingDot(SelectedContainer);
+    TUndoFile undo;
+    bool undoWanted = NWUndoWanted();
+    if (undoWanted) {
+        std::string tree;
+        std::string problem;
+        DSGetTreeName(NWContext, tree);
+        if (!undo.Create(tree, fullName, problem)) {
+            ShowMsg(TMsgKind::Error, "No undo file could be made, so nothing was deleted.",
+                    problem);
+            return;
+        }
+    }
     // Each walk level duplicates the main context: nothing may change it meanwhile.
     TControlLock lock({ComboBoxTrees, ListBoxContainers, EditCurrentContainer, BitBtnDelete});
     TCursorShape savedCursor;
@@ -62,7 +75,14 @@ void TMainForm::BitBtnDeleteClick() {
     TDeleteHooks hooks;
     hooks.before = ShowDeleting;
     hooks.line = DeleteVisitor;
-    DSDeleteSubtree(NWContext, fullName, 0, hooks, StopFlag, &target);
+    StopFlag = false;
+    DSDeleteSubtree(NWContext, fullName, 0, hooks, undoWanted ? &undo : nullptr, StopFlag, &target);
     StatusBar1->SetSimpleText(HomePageAddress);
     RestoreCursor(savedCursor);
+    if (!undo.Problem().empty()) {
+        ShowMsg(TMsgKind::Error,
+                "The undo file could not take the next entry, so the deletion stopped after "
+                "the last line logged.",
+                undo.Problem());
+    }
 }

@@ -35,7 +35,7 @@ TEST(NWstrerrorTest, EveryClientCodeHasItsOwnTextAndOthersAreUnknown) {
     }
     EXPECT_EQ(texts.size(), std::size(codes));
     EXPECT_STREQ(strError(kErrNoSuchEntry), "No such entry");
-    for (TNWCode code : {5, -1, 0x8800, -300, -323}) {
+    for (TNWCode code : {5, -1, 0x8800, -300, -325}) {
         EXPECT_STREQ(strError(code), "Unknown error") << code;
     }
     dlclose(library);

@@ -1,7 +1,8 @@
 // The deletion of a container with everything below it, or its rehearsal: the window's
-// leaf walk, container walk and final removal, with the window's log lines. A signal or a
-// log line that cannot be written stops it between two removals; what was done and what is
-// left is then said on standard error.
+// leaf walk, container walk and final removal, with the window's log lines, each removed
+// entry kept in an undo file first. A signal, a log line or an entry that cannot be written
+// stops it between two removals; what was done and what is left is then said on standard
+// error.
 
 #include <unistd.h>
 
@@ -10,7 +11,6 @@
 #include "CliSession.h"
 #include "CliStop.h"
 #include "CliTerminal.h"
-#include "ClientServerMessage.h"
 #include "D_NW.h"
 
 namespace {
@@ -22,14 +22,6 @@ struct TCliDeleteTarget {
     long leafObjects = 0;  // deleted, or planned in a dry run
     long containers = 0;
 };
-
-// Beside a failed removal's log line, what the directory server said about it.
-void ReportServerMessage(TContextHandle context, const std::string& what) {
-    std::string message = ClientServerMessage(context);
-    if (!message.empty()) {
-        ReportReason("the server said about " + what + ": " + message);
-    }
-}
 
 // The signal handler only records; its word reaches the deletion here, between two removals.
 bool GoingOn(TDeleteStep, const std::string&, void*) {
@@ -97,6 +89,37 @@ bool Confirmed(const TCliArgs& args, const std::string& container) {
     return true;
 }
 
+// The undo file the deletion writes, unless it writes none; false with the reason when it
+// cannot be made, and then nothing is deleted.
+bool MakeUndoFile(const TCliArgs& args, TContextHandle context, const std::string& container,
+                  TUndoFile& undo, bool& wanted) {
+    wanted = !args.dryRun && !args.noUndo && NWUndoWanted();
+    if (!wanted) {
+        return true;
+    }
+    std::string tree;
+    DSGetTreeName(context, tree);
+    std::string problem;
+    bool made = args.undoFile.empty() ? undo.Create(tree, container, problem)
+                                      : undo.CreateAt(args.undoFile, problem);
+    if (!made) {
+        ReportReason("no undo file, so nothing was deleted: " + problem);
+    }
+    return made;
+}
+
+// --check asks the directory about each removal: one that cannot tell is found out before
+// any line of the plan.
+bool CheckPossible(const TCliArgs& args, TContextHandle context, const std::string& container) {
+    if (args.check && DSCheckRemove(context, container) == kErrCheckUnsupported) {
+        ReportReason(
+            "the directory of this tree cannot check a removal without making it; "
+            "--check is not possible here");
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int RunDelete(const TCliArgs& args) {
@@ -107,7 +130,13 @@ int RunDelete(const TCliArgs& args) {
     }
     TCliSession session;
     if (!CliNameIsValid(container) || !session.Start() || !session.SelectTree(args.tree) ||
-        !session.SelectContainer(container) || !Confirmed(args, container)) {
+        !session.SelectContainer(container) || !CheckPossible(args, session.Context(), container) ||
+        !Confirmed(args, container)) {
+        return kExitUsage;
+    }
+    TUndoFile undo;
+    bool undoWanted = false;
+    if (!MakeUndoFile(args, session.Context(), container, undo, undoWanted)) {
         return kExitUsage;
     }
 
@@ -121,19 +150,26 @@ int RunDelete(const TCliArgs& args) {
     hooks.before = GoingOn;
     hooks.line = LogLine;
     hooks.failure = CliWalkFailure;
-    bool containerGone =
-        DSDeleteSubtree(session.Context(), container, args.dryRun ? kDeleteDryRun : 0, hooks,
-                        stopFlag, &target) &&
-        !args.dryRun;
+    uint32_t flags = (args.dryRun ? kDeleteDryRun : 0) | (args.check ? kDeleteCheck : 0);
+    bool containerGone = DSDeleteSubtree(session.Context(), container, flags, hooks,
+                                         undoWanted ? &undo : nullptr, stopFlag, &target) &&
+                         !args.dryRun;
     if (!stopFlag && args.dryRun) {
         log.Line("Dry run: leaf objects " + std::to_string(target.leafObjects) + ", containers " +
                  std::to_string(target.containers) + "; nothing was deleted");
     }
     log.End();
+    if (!undo.Problem().empty()) {
+        ReportReason(undo.Problem());
+    }
+    int status = target.failed ? kExitFailed : kExitDone;
     if (stopFlag || OutputFailed()) {
         long left =
             containerGone || args.dryRun ? 0 : 1 + ObjectsBelow(session.Context(), container);
-        return ReportStop(target, args.dryRun, left);
+        status = ReportStop(target, args.dryRun, left);
     }
-    return target.failed ? kExitFailed : kExitDone;
+    if (undoWanted) {
+        WriteAll(STDERR_FILENO, "Undo file: " + ForErrorOutput(undo.Path()) + "\n");
+    }
+    return status;
 }

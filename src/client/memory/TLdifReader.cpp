@@ -79,6 +79,32 @@ int OpenLdifFile(const std::string& path, int flags, std::string& problem) {
     return file;
 }
 
+std::string ParseLdifRecord(std::string& record, std::vector<TLdifLine>& lines) {
+    lines.clear();
+    if (record.find('\0') != std::string::npos) {
+        return "the record holds a NUL byte, which is no LDIF text";
+    }
+    char* next = record.data();
+    while (char* text = ldif_getline(&next)) {
+        if (IsUrlValue(text)) {
+            return "a value given by URL (\":<\") is not read";
+        }
+        berval type{};
+        berval value{};
+        int freeValue = 0;
+        if (ldif_parse_line2(text, &type, &value, &freeValue) < 0) {
+            return "a line cannot be parsed";
+        }
+        lines.push_back(TLdifLine{
+            std::string(type.bv_val, type.bv_len),
+            value.bv_val != nullptr ? std::string(value.bv_val, value.bv_len) : std::string()});
+        if (freeValue != 0) {
+            ber_memfree(value.bv_val);
+        }
+    }
+    return std::string();
+}
+
 TLdifReader::TLdifReader(const std::string& path) : ownsFile(true) {
     file = OpenLdifFile(path, O_RDONLY, openProblem);
 }
@@ -149,10 +175,13 @@ bool TLdifReader::Next(std::vector<TLdifLine>& lines, std::string& problem) {
             }
             found = true;
             recordLine = lineNumber;
+            recordOffset =
+                chunkOffset + static_cast<off_t>(chunkUsed) - static_cast<off_t>(line.size());
         } else if (IsBlank(line)) {
             break;
         }
         record += line;
+        recordEnd = chunkOffset + static_cast<off_t>(chunkUsed);
         if (line.back() != '\n') {
             endsWithoutLineBreak = true;
             record += '\n';
@@ -167,29 +196,6 @@ bool TLdifReader::Next(std::vector<TLdifLine>& lines, std::string& problem) {
     if (!found) {
         return false;
     }
-    if (record.find('\0') != std::string::npos) {
-        problem = "the record holds a NUL byte, which is no LDIF text";
-        return true;
-    }
-    char* next = record.data();
-    while (char* text = ldif_getline(&next)) {
-        if (IsUrlValue(text)) {
-            problem = "a value given by URL (\":<\") is not read";
-            return true;
-        }
-        berval type{};
-        berval value{};
-        int freeValue = 0;
-        if (ldif_parse_line2(text, &type, &value, &freeValue) < 0) {
-            problem = "a line cannot be parsed";
-            return true;
-        }
-        lines.push_back(TLdifLine{
-            std::string(type.bv_val, type.bv_len),
-            value.bv_val != nullptr ? std::string(value.bv_val, value.bv_len) : std::string()});
-        if (freeValue != 0) {
-            ber_memfree(value.bv_val);
-        }
-    }
+    problem = ParseLdifRecord(record, lines);
     return true;
 }

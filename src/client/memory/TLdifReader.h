@@ -18,6 +18,10 @@ struct TLdifLine {
 // opened: ...") and errno set; a FIFO or device is never waited on.
 int OpenLdifFile(const std::string& path, int flags, std::string& problem);
 
+// Parses the lines of one record (`record` is worked on in place): an empty result, or why
+// the record is refused (a NUL byte, a value given by URL, a line that cannot be parsed).
+std::string ParseLdifRecord(std::string& record, std::vector<TLdifLine>& lines);
+
 class TLdifReader {
 public:
     // Reads the whole file at `path`.
@@ -34,6 +38,10 @@ public:
     // ends the record's lines early and sets `problem`.
     bool Next(std::vector<TLdifLine>& lines, std::string& problem);
     unsigned long RecordLine() const { return recordLine; }  // the last record's first line
+    // Where the last record lies in the file: the offset of its first line, and its bytes up
+    // to the end of its last line.
+    off_t RecordOffset() const { return recordOffset; }
+    size_t RecordLength() const { return static_cast<size_t>(recordEnd - recordOffset); }
     off_t EndOffset() const { return endOffset; }  // just after the last record and its blank line
     unsigned long EndLine() const { return endLine; }  // the lines before EndOffset
     // The last record read ends the file without a line break: a writer may have been
@@ -55,6 +63,8 @@ private:
     std::string record;
     unsigned long lineBreaks = 0;  // before the current line
     unsigned long recordLine = 0;
+    off_t recordOffset = 0;
+    off_t recordEnd = 0;
     off_t endOffset = 0;
     unsigned long endLine = 0;
     bool endsWithoutLineBreak = false;

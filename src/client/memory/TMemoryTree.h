@@ -16,6 +16,14 @@
 
 struct TMemoryEntry;
 
+// Where an entry's LDIF record lies: in the tree's LDIF file, or in its journal for an entry
+// added since. No length: an entry no record describes.
+struct TEntryRecord {
+    int64_t offset = 0;
+    uint32_t length = 0;
+    bool inJournal = false;
+};
+
 struct TMemoryChildren {
     uint32_t nextPosition = 0;
     std::map<uint32_t, std::unique_ptr<TMemoryEntry>> byPosition;
@@ -35,6 +43,7 @@ struct TMemoryEntry {
     bool containerClass = false;
     bool implicit = false;  // an ancestor of a suffix that no LDIF record describes
     std::unique_ptr<TMemoryChildren> children;  // made with the first child
+    TEntryRecord record;  // read back when the entry is removed for an undo file
 
     bool HasChildren() const { return children && !children->byPosition.empty(); }
     bool IsContainer() const { return containerClass; }
