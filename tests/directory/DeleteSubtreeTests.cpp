@@ -1,8 +1,10 @@
-// The deletion routine with an undo file: each entry is in the file before its line, and the
-// file and its folder are made safely.
+// The deletion routine with an undo file: each entry is in the file before its line, a file
+// that takes no more stops the deletion, and the file and its folder are made safely.
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -107,3 +109,40 @@ TEST_F(DeleteSubtreeTest, HostileNamesGiveShortSafeFileNamesThatNeverMeet) {
 }
 
 }  // namespace
+
+TEST_F(DeleteSubtreeTest, AnUndoFileThatTakesNoMoreStopsAfterThatRemovalAndSaysWhose) {
+    StartAcme(kLdifAcmeAxBy);
+    TUndoFile undo;
+    std::string problem;
+    ASSERT_TRUE(undo.Create("ACME", ".A.Acme", problem)) << problem;
+    TLineCheck check;
+    check.undo = &undo;
+    TDeleteHooks hooks;
+    hooks.line = [](const TDeleteLine& line, void* userData) {
+        static_cast<TLineCheck*>(userData)->failures.push_back(line.text);
+        return true;
+    };
+    // Files may grow to 100 bytes: the journal's two removals fit, the undo file's second
+    // entry does not.
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 100;
+    setrlimit(RLIMIT_FSIZE, &small);
+    bool stop = false;
+    bool removed = DSDeleteSubtree(ctx, ".A.Acme", 0, hooks, &undo, stop, &check);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, SIG_DFL);
+
+    EXPECT_FALSE(removed);
+    EXPECT_TRUE(stop);
+    // The removal whose entry could not be kept is still logged; nothing is removed after it.
+    EXPECT_EQ(check.failures, (std::vector<std::string>{"Deleted inetOrgPerson: x.A.Acme",
+                                                        "Deleted inetOrgPerson: y.B.A.Acme"}));
+    EXPECT_NE(undo.Problem().find("the entry of inetOrgPerson: y is not in it"), std::string::npos)
+        << undo.Problem();
+    EXPECT_EQ(FileText(undo.Path()),
+              "version: 1\n\ndn: cn=x,ou=A,o=Acme\nobjectClass: inetOrgPerson\ncn: x\nsn: x\n");
+    EXPECT_EQ(ListNames(ctx, ".A.Acme"), std::vector<std::string>{"B"});
+}
