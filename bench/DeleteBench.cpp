@@ -67,6 +67,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::filesystem::path root = pattern;
+    // The window's deletions write undo files: into the benchmark's folder, not the user's.
+    setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
     int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     TBenchTreeCounts counts;
     TDeleteOutcome bestWalk;

@@ -1,7 +1,5 @@
 #include "WalkDelete.h"
 
-#include <cstring>
-
 #include "BenchClient.h"
 #include "BenchTree.h"
 #include "D_NW.h"
@@ -11,27 +9,21 @@
 namespace {
 
 struct TWalkTarget {
-    TStringList* list;
-    bool containersWanted;
+    TStringList leaves;
+    TStringList containers;
     int errors = 0;
+    TNWCode finalRemoval = -1;  // until the container itself is tried
 };
 
-void RemovingVisitor(const std::string& containerName, TNDSObj& rec, void* userData) {
+bool KeepLine(const TDeleteLine& line, void* userData) {
     auto& target = *static_cast<TWalkTarget*>(userData);
-    if (((rec.objectInfo.flags & kObjectIsContainer) != 0) != target.containersWanted) {
-        return;
+    if (line.step == TDeleteStep::Top) {
+        target.finalRemoval = line.code;
+        return true;
     }
-    const char* baseClass = rec.objectInfo.baseClass;
-    std::string label =
-        std::string(baseClass, strnlen(baseClass, sizeof rec.objectInfo.baseClass)) + ": " +
-        rec.objectName;
-    TNWCode code = DSRemoveObject(rec.context, rec.objectName);
-    if (code != 0) {
-        ++target.errors;
-        target.list->Add("Error deleting " + label + " (" + NWErrorText(code) + ")");
-        return;
-    }
-    target.list->Add("Deleted " + label + containerName);
+    target.errors += line.code != 0 ? 1 : 0;
+    (line.step == TDeleteStep::Leaf ? target.leaves : target.containers).Add(line.text);
+    return true;
 }
 
 }  // namespace
@@ -49,20 +41,26 @@ TDeleteOutcome DeleteByWalk(const std::string& workstationPath) {
     DSModifyContextFlags(ctx, "+", kFlagTypeless);
     DSSetRootContext(ctx);
 
-    TStringList leaves;
-    TStringList containers;
-    TWalkTarget leafTarget{&leaves, false};
-    TWalkTarget containerTarget{&containers, true};
+    TWalkTarget target;
+    TDeleteHooks hooks;
+    hooks.line = KeepLine;
     bool stop = false;
     TStopwatch stopwatch;
-    DSWalkTree(ctx, kBenchSubtreeName, kWalkDescend, "", RemovingVisitor, stop, &leafTarget);
-    DSWalkTree(ctx, kBenchSubtreeName, kWalkDescend, "", RemovingVisitor, stop, &containerTarget);
-    outcome.finalRemoval = DSRemoveObject(ctx, kBenchSubtreeName);
+    // An undo file as the window writes one, so that the two do the same work.
+    TUndoFile undo;
+    bool undoWanted = NWUndoWanted();
+    if (undoWanted && !undo.Create(kBenchTreeName, kBenchSubtreeName, outcome.problem)) {
+        ClientFreeContext(ctx);
+        ForgetClient();
+        return outcome;
+    }
+    DSDeleteSubtree(ctx, kBenchSubtreeName, 0, hooks, undoWanted ? &undo : nullptr, stop, &target);
     stopwatch.Stop(outcome);
 
-    outcome.leafLines = leaves.Count();
-    outcome.containerLines = containers.Count();
-    outcome.errorLines = leafTarget.errors + containerTarget.errors;
+    outcome.finalRemoval = target.finalRemoval;
+    outcome.leafLines = target.leaves.Count();
+    outcome.containerLines = target.containers.Count();
+    outcome.errorLines = target.errors;
     outcome.subtreeGone = !BenchSubtreeListed(ctx);
     ClientFreeContext(ctx);
     ForgetClient();

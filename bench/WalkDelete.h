@@ -1,6 +1,6 @@
 #pragma once
-// Deletes the benchmark subtree with the directory layer's walk alone, no window: the two
-// walks with a removing visitor that logs into plain lists, then the top container.
+// Deletes the benchmark subtree with the directory layer's deletion alone, no window, its
+// lines kept in plain lists and its undo file written as the window writes one.
 
 #include <string>
 

@@ -148,26 +148,63 @@ TNWCode ClientNextObject(TContextHandle handle, TResultBuffer bufferHandle, char
     return 0;
 }
 
-TNWCode ClientRemoveObject(TContextHandle handle, const char* name) {
-    TNWCode code = 0;
+namespace {
+
+// The tree and canonical name an operation on the object `name` of the context acts on, the
+// workstation file's remove fault for it in `code`; nullptr when there is none.
+TTree* RemovalTarget(TContextHandle handle, const char* name, TDottedName& canonical,
+                     TNWCode& code) {
     TContext* context = ContextOf(handle, code);
     TTree* tree = context != nullptr ? TreeOf(*context, code) : nullptr;
     if (tree == nullptr) {
-        return code;
+        return nullptr;
     }
     // An empty name stands for the name context: never what a removal means.
     if (name == nullptr || name[0] == '\0') {
-        return kErrBadName;
+        code = kErrBadName;
+        return nullptr;
     }
     TDottedName fullName;
-    TDottedName canonical;
     bool container = false;
     if ((code = FullName(*context, name, fullName)) != 0 ||
-        (code = tree->store->Find(fullName, canonical, container)) != 0) {
-        return code;
+        (code = tree->store->Find(fullName, canonical, container)) != 0 ||
+        (code = FaultFor(tree->faults.remove, canonical)) != 0) {
+        return nullptr;
     }
-    if ((code = FaultFor(tree->faults.remove, canonical)) != 0) {
-        return code;
-    }
-    return tree->store->Remove(canonical);
+    return tree;
+}
+
+}  // namespace
+
+TNWCode ClientRemoveObject(TContextHandle handle, const char* name) {
+    TNWCode code = 0;
+    TDottedName canonical;
+    TTree* tree = RemovalTarget(handle, name, canonical, code);
+    return tree != nullptr ? tree->store->Remove(canonical) : code;
+}
+
+TNWCode ClientRemoveObjectKeeping(TContextHandle handle, const char* name, std::string& entry) {
+    entry.clear();
+    TNWCode code = 0;
+    TDottedName canonical;
+    TTree* tree = RemovalTarget(handle, name, canonical, code);
+    return tree != nullptr ? tree->store->RemoveKeepingEntry(canonical, entry) : code;
+}
+
+TNWCode ClientCheckRemove(TContextHandle handle, const char* name) {
+    TNWCode code = 0;
+    TDottedName canonical;
+    TTree* tree = RemovalTarget(handle, name, canonical, code);
+    return tree != nullptr ? tree->store->CheckRemove(canonical) : code;
+}
+
+TNWCode ClientAddEntry(TContextHandle handle, const std::string& entry) {
+    TNWCode code = 0;
+    TContext* context = ContextOf(handle, code);
+    TTree* tree = context != nullptr ? TreeOf(*context, code) : nullptr;
+    return tree != nullptr ? tree->store->AddEntry(entry) : code;
+}
+
+bool ClientUndoWanted() {
+    return Client().undo;
 }

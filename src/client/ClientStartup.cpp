@@ -158,6 +158,7 @@ TNWCode ClientStart(uint32_t, uint32_t) {
             TConnection{connection.tree, tree != client.trees.end() ? tree->second.get() : nullptr,
                         connection.primary});
     }
+    client.undo = config.undo;
     client.started = true;
     return 0;
 }

@@ -163,8 +163,13 @@ std::string DnLine(const TDottedName& name) {
             dn += '+' + LowerAscii(part.type) + "=" + EscapeDnValue(part.value);
         }
     }
+    return LdifLine("dn", dn);
+}
+
+std::string LdifLine(const std::string& type, const std::string& value) {
     // libldap decides whether the text must be base64, and writes the line unwrapped.
-    char* line = ldif_put_wrap(LDIF_PUT_VALUE, "dn", dn.data(), dn.size(), LDIF_LINE_WIDTH_MAX);
+    char* line = ldif_put_wrap(LDIF_PUT_VALUE, type.c_str(), value.data(), value.size(),
+                               LDIF_LINE_WIDTH_MAX);
     if (line == nullptr) {
         throw std::bad_alloc();  // its only failure, as for the strings around it
     }

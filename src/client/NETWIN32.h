@@ -1,6 +1,8 @@
 #pragma once
 // Directory contexts, result buffers and the directory operations.
 
+#include <string>
+
 #include "NTypes.h"
 
 TNWCode ClientCreateContext(TContextHandle* context);
@@ -31,6 +33,17 @@ TNWCode ClientNextObject(TContextHandle context, TResultBuffer buffer, char* nam
                          uint32_t* attributeCount, TObjectInfo* info);
 
 TNWCode ClientRemoveObject(TContextHandle context, const char* name);
+// ClientRemoveObject that hands `entry` what was removed, as an LDIF record ("dn:" and every
+// user attribute).
+TNWCode ClientRemoveObjectKeeping(TContextHandle context, const char* name, std::string& entry);
+// Whether ClientRemoveObject would be allowed, removing nothing: 0, the code it would meet,
+// or kErrCheckUnsupported. A container refused only for its objects counts as allowed.
+TNWCode ClientCheckRemove(TContextHandle context, const char* name);
+// Adds the entry of an LDIF record to the context's tree; one there already is
+// kErrEntryExists and is left as it is.
+TNWCode ClientAddEntry(TContextHandle context, const std::string& entry);
+// False when the workstation file turns undo files off.
+bool ClientUndoWanted();
 
 // The logged-in user's full name on the context's tree, into kUserNameSize bytes.
 TNWCode ClientCurrentUser(TContextHandle context, char* name);

@@ -244,7 +244,13 @@ TConnectionConfig ReadConnection(const json& connection, const std::string& wher
 }
 
 void ReadShape(const json& root, const std::filesystem::path& folder, TWorkstationConfig& config) {
-    CheckKeys(root, {"connections", "trees", "faults"}, "the file");
+    CheckKeys(root, {"connections", "trees", "faults", "undo"}, "the file");
+    if (const json* undo = Member(root, "undo", "the file")) {
+        if (!undo->is_boolean()) {
+            throw TShapeError{"\"undo\" is not true or false"};
+        }
+        config.undo = undo->get<bool>();
+    }
     if (const json* faults = Member(root, "faults", "the file")) {
         for (const auto& [key, value] : faults->items()) {
             if (key != "startClient") {

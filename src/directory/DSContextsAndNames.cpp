@@ -130,3 +130,19 @@ void DSWhoAmI(TContextHandle ctx, std::string& name) {
 TNWCode DSRemoveObject(TContextHandle ctx, const std::string& name) {
     return ClientRemoveObject(ctx, name.c_str());
 }
+
+TNWCode DSRemoveObjectKeeping(TContextHandle ctx, const std::string& name, std::string& entry) {
+    return ClientRemoveObjectKeeping(ctx, name.c_str(), entry);
+}
+
+TNWCode DSCheckRemove(TContextHandle ctx, const std::string& name) {
+    return ClientCheckRemove(ctx, name.c_str());
+}
+
+TNWCode DSAddEntry(TContextHandle ctx, const std::string& entry) {
+    return ClientAddEntry(ctx, entry);
+}
+
+bool NWUndoWanted() {
+    return ClientUndoWanted();
+}

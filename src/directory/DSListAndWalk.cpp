@@ -27,17 +27,22 @@ TNWCode DSListObjects(TContextHandle ctx, const std::string& container, TStrings
     TCursorShape saved;
     SaveCursorHourglass(saved);
     TNDSObj rec;
+    std::string label;
     TNWCode code = NDSObjOpen(ctx, container, rec);
     while (code == 0) {
         ProcessPendingMessages();
         if (containers != nullptr && IsContainer(rec)) {
             containers->Append(rec.objectName);
         }
-        std::string baseClass = BaseClass(rec);
-        std::string prefix = showClass ? baseClass + ": " : std::string();
         if (objects != nullptr && !rec.objectName.empty() &&
-            (classFilter.empty() || classFilter == baseClass)) {
-            objects->AppendObject(prefix + rec.objectName, static_cast<intptr_t>(prefix.size()));
+            (classFilter.empty() || classFilter == BaseClass(rec))) {
+            if (showClass) {
+                DSObjectLabel(rec, label);
+            } else {
+                label = rec.objectName;
+            }
+            objects->AppendObject(label,
+                                  static_cast<intptr_t>(label.size() - rec.objectName.size()));
         }
         code = NDSObjNext(rec);
     }

@@ -2,6 +2,8 @@
 // The directory layer: client start-up and trees, error texts, contexts and names, the
 // object iterator, listing and the tree walk. Results are client codes, never exceptions.
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -52,6 +54,16 @@ std::string DSStripLeadingDot(const std::string& name);
 std::string DSResolveName(const std::string& current, const std::string& entry);
 void DSWhoAmI(TContextHandle ctx, std::string& name);
 TNWCode DSRemoveObject(TContextHandle ctx, const std::string& name);
+// DSRemoveObject that hands `entry` what was removed, as an LDIF record.
+TNWCode DSRemoveObjectKeeping(TContextHandle ctx, const std::string& name, std::string& entry);
+// Whether DSRemoveObject would be allowed, removing nothing: 0, the code it would meet, or
+// kErrCheckUnsupported when the directory cannot tell.
+TNWCode DSCheckRemove(TContextHandle ctx, const std::string& name);
+// Adds the entry of an LDIF record (as DSRemoveObjectKeeping hands it out) to the context's
+// tree; kErrEntryExists for one there already, which is left as it is.
+TNWCode DSAddEntry(TContextHandle ctx, const std::string& entry);
+// False when the workstation file says "undo": false.
+bool NWUndoWanted();
 
 // The object iterator over one container's subordinates.
 struct TNDSObj {
@@ -95,3 +107,78 @@ TNWCode DSWalkTree(TContextHandle ctx, const std::string& container, uint32_t fl
 TNWCode DSWalkTreeReporting(TContextHandle ctx, const std::string& container, uint32_t flags,
                             const std::string& classFilter, TWalkVisitor visitor,
                             TWalkFailure failure, const bool& stopFlag, void* userData);
+
+// The undo file of a deletion: "version: 1", then each removed entry as an LDIF record, a
+// blank line before each, in the order removed. Made with mode 0600, never over an existing
+// file nor through a symbolic link.
+class TUndoFile {
+public:
+    TUndoFile() = default;
+    ~TUndoFile();
+    TUndoFile(const TUndoFile&) = delete;
+    TUndoFile& operator=(const TUndoFile&) = delete;
+
+    // A new file in DSUndoFolder() (each missing folder made with mode 0700), named by tree,
+    // container and the time in UTC. False with the reason when it cannot be made.
+    bool Create(const std::string& tree, const std::string& container, std::string& problem);
+    // The file the caller chose, which must not exist yet.
+    bool CreateAt(const std::string& chosen, std::string& problem) {
+        bool taken = false;
+        return CreateAt(chosen, problem, taken);
+    }
+    // One entry as DSRemoveObjectKeeping hands it out, written at once; false when it
+    // cannot be, with the reason in Problem(), which names the object by `label`.
+    bool Append(const std::string& entry, const std::string& label);
+    const std::string& Path() const { return path; }
+    const std::string& Problem() const { return writeProblem; }
+
+private:
+    bool CreateAt(const std::string& chosen, std::string& problem, bool& taken);
+
+    int file = -1;
+    std::string path;
+    off_t size = 0;      // of the whole entries written
+    std::string record;  // reused for each entry
+    std::string writeProblem;
+};
+
+// $XDG_STATE_HOME/treefell/undo when XDG_STATE_HOME is absolute, else
+// ~/.local/state/treefell/undo; empty when neither place is absolute.
+std::string DSUndoFolder();
+std::string DSUndoFolderFrom(const std::string& stateHome, const std::string& home);
+
+// Deleting a container with everything below it: the leaf objects, then the containers
+// deepest first, then the container itself, each removal with its log line.
+constexpr uint32_t kDeleteDryRun = 0x01;  // plan only: nothing is removed
+constexpr uint32_t kDeleteCheck = 0x02;   // with kDeleteDryRun: the directory checks each removal
+
+enum class TDeleteStep : uint8_t { Leaf, Container, Top };
+
+// One removal of a deletion, or its plan, as the log shows it.
+struct TDeleteLine {
+    TDeleteStep step;
+    TNWCode code;              // 0 when the object was removed, or would be
+    const std::string& label;  // "Class: name", or the container's own full name
+    const std::string&
+        text;  // "Deleted …", "Error deleting … (…)", "Would delete …", "Would fail … (…)"
+};
+
+struct TDeleteHooks {
+    // Before each removal, with the object's label as in its line; false stops the deletion
+    // there. May be null.
+    bool (*before)(TDeleteStep step, const std::string& label, void* userData) = nullptr;
+    // Each removal's line; false stops the deletion after it.
+    bool (*line)(const TDeleteLine& line, void* userData) = nullptr;
+    TWalkFailure failure = nullptr;  // a level of a walk that ended on a failed call; may be null
+};
+
+// The label of an object in the deletion's log and the listing: "Class: name".
+void DSObjectLabel(const TNDSObj& rec, std::string& label);
+
+// Runs the three steps. With `undo`, each entry removed goes into it before its line; one it
+// cannot take stops the deletion after that removal (its Problem() says why). A raised
+// stopFlag (or a hook's false, which raises it) ends the walks between two removals, and the
+// container itself is then never removed. True when the container itself was removed (or
+// would be, in a dry run).
+bool DSDeleteSubtree(TContextHandle ctx, const std::string& container, uint32_t flags,
+                     const TDeleteHooks& hooks, TUndoFile* undo, bool& stopFlag, void* userData);

@@ -1,17 +1,14 @@
 #pragma once
-// What the deletion hands through the tree walk to its visitor.
-
-#include <string>
+// What the deletion hands its log lines to.
 
 #include "D_NW.h"
 
 class TListBox;
 
 struct TDeleteTarget {
-    TListBox* List;         // receives the log lines
-    bool ContainersWanted;  // this walk removes containers (true) or leaf objects (false)
+    TListBox* Leaves;      // the leaf objects' lines
+    TListBox* Containers;  // the containers' lines, the container's own included
 };
 
-// The visitor of both deletion walks: removes the current object when it is of the kind
-// the walk wants, logs the outcome and names the object in the status bar.
-void DeleteVisitor(const std::string& containerName, TNDSObj& rec, void* target);
+// Logs one removal of the deletion into the list of its kind.
+bool DeleteVisitor(const TDeleteLine& line, void* target);

@@ -30,7 +30,7 @@ public:
     // The window's state between events.
     TContextHandle NWContext = 0;
     std::string SelectedContainer;
-    bool StopFlag = false;  // handed to the walks; nothing raises it
+    bool StopFlag = false;  // handed to the deletion; raised when its undo file takes no more
 
     // Controls, named as on the form.
     QTabWidget* PageControl1;

@@ -1,9 +1,9 @@
-// Deleting the selected container with everything below it, each removal logged.
+// Deleting the selected container with everything below it, each removal logged and each
+// removed entry kept in an undo file first.
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <cstring>
 
 #include "D_NW.h"
 #include "D_Util.h"
@@ -15,27 +15,28 @@
 
 namespace {
 
-std::string ErrorLine(const std::string& what, TNWCode code) {
-    return "Error deleting " + what + " (" + NWErrorText(code) + ")";
+// Names the object about to go in the status bar, and lets the window redraw.
+bool ShowDeleting(TDeleteStep step, const std::string& label, void*) {
+    if (step == TDeleteStep::Top) {
+        return true;
+    }
+    MainForm->StatusBar1->SetSimpleText("Deleting: " + label + " ...");
+    ProcessPendingMessages();
+    return true;
 }
 
 }  // namespace
 
-void DeleteVisitor(const std::string& containerName, TNDSObj& rec, void* target) {
+bool DeleteVisitor(const TDeleteLine& line, void* target) {
     auto& deleteTarget = *static_cast<TDeleteTarget*>(target);
-    bool isContainer = (rec.objectInfo.flags & kObjectIsContainer) != 0;
-    if (isContainer != deleteTarget.ContainersWanted) {
-        return;
+    // The container's own removal is logged only when it failed: success shows as the
+    // container gone from the lists.
+    if (line.step != TDeleteStep::Top || line.code != 0) {
+        TListBox* list =
+            line.step == TDeleteStep::Leaf ? deleteTarget.Leaves : deleteTarget.Containers;
+        list->Items().Append(line.text);
     }
-    const char* baseClass = rec.objectInfo.baseClass;
-    std::string label =
-        std::string(baseClass, strnlen(baseClass, sizeof rec.objectInfo.baseClass)) + ": " +
-        rec.objectName;
-    MainForm->StatusBar1->SetSimpleText("Deleting: " + label + " ...");
-    ProcessPendingMessages();
-    TNWCode code = DSRemoveObject(rec.context, rec.objectName);
-    deleteTarget.List->Items().Append(code == 0 ? "Deleted " + label + containerName
-                                                : ErrorLine(label, code));
+    return true;
 }
 
 void TMainForm::BitBtnDeleteClick() {
@@ -49,6 +50,18 @@ void TMainForm::BitBtnDeleteClick() {
         return;
     }
     std::string fullName = DSAddLeadingDot(SelectedContainer);
+    TUndoFile undo;
+    bool undoWanted = NWUndoWanted();
+    if (undoWanted) {
+        std::string tree;
+        std::string problem;
+        DSGetTreeName(NWContext, tree);
+        if (!undo.Create(tree, fullName, problem)) {
+            ShowMsg(TMsgKind::Error, "No undo file could be made, so nothing was deleted.",
+                    problem);
+            return;
+        }
+    }
     // Each walk level duplicates the main context: nothing may change it meanwhile.
     TControlLock lock({ComboBoxTrees, ListBoxContainers, EditCurrentContainer, BitBtnDelete});
     TCursorShape savedCursor;
@@ -56,20 +69,20 @@ void TMainForm::BitBtnDeleteClick() {
     ListBoxCont->Clear();
     ListBoxLeaf->Clear();
 
-    TDeleteTarget target{ListBoxLeaf, false};
+    TDeleteTarget target{ListBoxLeaf, ListBoxCont};
     ListBoxLeaf->SetSorted(true);
-    DSWalkTree(NWContext, fullName, kWalkDescend, "", DeleteVisitor, StopFlag, &target);
-
-    target.List = ListBoxCont;
-    target.ContainersWanted = true;
     ListBoxCont->SetSorted(true);
-    DSWalkTree(NWContext, fullName, kWalkDescend, "", DeleteVisitor, StopFlag, &target);
-
-    // A refused removal of the container itself must not look like success.
-    TNWCode code = DSRemoveObject(NWContext, fullName);
-    if (code != 0) {
-        ListBoxCont->Items().Append(ErrorLine(fullName, code));
-    }
+    TDeleteHooks hooks;
+    hooks.before = ShowDeleting;
+    hooks.line = DeleteVisitor;
+    StopFlag = false;
+    DSDeleteSubtree(NWContext, fullName, 0, hooks, undoWanted ? &undo : nullptr, StopFlag, &target);
     StatusBar1->SetSimpleText(HomePageAddress);
     RestoreCursor(savedCursor);
+    if (!undo.Problem().empty()) {
+        ShowMsg(TMsgKind::Error,
+                "The undo file could not take the next entry, so the deletion stopped after "
+                "the last line logged.",
+                undo.Problem());
+    }
 }

@@ -17,10 +17,11 @@ TEST(CliCommandLine, HelpOfEachCommandGoesToStandardOutput) {
              TCase{{"trees", "--help"}, "Usage: treefell-cli trees"},
              TCase{{"list", "-h"}, "Usage: treefell-cli list [--tree NAME] CONTAINER"},
              TCase{{"delete", "--help"},
-                   "Usage: treefell-cli delete [--tree NAME] [--yes] [--dry-run] CONTAINER"},
+                   "Usage: treefell-cli delete [--tree NAME] [--yes] [--dry-run [--check]]"},
              // Help wins over what is still missing or wrong.
              TCase{{"delete", "--bogus", "--help"},
-                   "Usage: treefell-cli delete [--tree NAME] [--yes] [--dry-run] CONTAINER"},
+                   "Usage: treefell-cli delete [--tree NAME] [--yes] [--dry-run [--check]]"},
+             TCase{{"restore", "-h"}, "Usage: treefell-cli restore [--tree NAME] [--dry-run] FILE"},
          }) {
         // No workstation at all: help needs no client.
         TProcessResult result = RunCli(c.args);
@@ -71,6 +72,17 @@ TEST(CliCommandLine, UsageErrorsGiveExitTwoAndOneReason) {
                    "unknown option \"--dry-run\" for list (see treefell-cli list --help)"},
              TCase{{"delete", "-y", ".A.Acme"},
                    "unknown option \"-y\" for delete (see treefell-cli delete --help)"},
+             TCase{{"delete", "--check", "--yes", ".A.Acme"},
+                   "--check goes with --dry-run (see treefell-cli delete --help)"},
+             TCase{{"delete", "--yes", "--undo-file=", ".A.Acme"},
+                   "--undo-file needs a file name (see treefell-cli delete --help)"},
+             TCase{{"delete", "--yes", "--no-undo", "--undo-file", "u.ldif", ".A.Acme"},
+                   "--no-undo and --undo-file exclude each other (see treefell-cli delete --help)"},
+             TCase{{"restore"}, "restore needs a FILE (see treefell-cli restore --help)"},
+             TCase{{"restore", "--yes", "u.ldif"},
+                   "unknown option \"--yes\" for restore (see treefell-cli restore --help)"},
+             TCase{{"list", "--no-undo", ".A.Acme"},
+                   "unknown option \"--no-undo\" for list (see treefell-cli list --help)"},
          }) {
         TProcessResult result = RunCli(c.args);
         std::string shown = c.args.empty() ? "(none)" : c.args[0];

@@ -25,8 +25,8 @@ TEST(CliDelete, RemovesLeavesThenContainersThenTheContainerItself) {
         TProcessResult result = RunCli({"delete", "--yes", name});
         EXPECT_EQ(result.status, 0) << name;
         EXPECT_EQ(Lines(result.out), kAxByDeleted) << name;
-        // Standard error is no terminal: no progress line.
-        EXPECT_EQ(result.err, "") << name;
+        // Standard error is no terminal: no progress line, only the undo file's.
+        EXPECT_EQ(Lines(result.err), Strings{"Undo file: " + UndoFileOf(result)}) << name;
         // Removals persist: the next run no longer finds A.
         EXPECT_EQ(ListedObjects(".Acme"), Strings{"inetOrgPerson: Admin"}) << name;
     }
@@ -171,7 +171,9 @@ TEST(CliDelete, ShowsProgressOnAnErrorTerminalAndErasesIt) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(Lines(result.out), kAxByDeleted);
     EXPECT_NE(result.err.find("\r\033[KDeleting... 1 done"), std::string::npos) << result.err;
-    // The terminal is left on a clean line.
-    ASSERT_GE(result.err.size(), 4u);
-    EXPECT_EQ(result.err.substr(result.err.size() - 4), "\r\033[K");
+    // The progress line is erased before the undo file's line, the last.
+    size_t last = result.err.rfind("\r\033[KUndo file: " + workstation.Folder() + "/state/");
+    ASSERT_NE(last, std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find('\n', last), result.err.size() - 1) << result.err;
+    EXPECT_TRUE(result.err.ends_with(".ldif\r\n")) << result.err;
 }

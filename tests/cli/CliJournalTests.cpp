@@ -153,7 +153,7 @@ TEST(CliJournal, TwoDeletionsOfOneContainerRemoveEachObjectOnce) {
         for (const auto& [name, count] : DeletedObjects(Lines(result.out), others)) {
             deleted[name] += count;
         }
-        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(Lines(result.err), Strings{"Undo file: " + UndoFileOf(result)});
         // What the other removed first is no such entry here, never a second record: an
         // object, or a container it was about to list.
         for (const std::string& line : others) {
@@ -202,7 +202,7 @@ TEST(CliJournal, StartsDuringADeletionLeaveTheJournalWhole) {
     RecordProperty("starts", starts);
 
     EXPECT_EQ(deletion.status, 0);
-    EXPECT_EQ(deletion.err, "");
+    EXPECT_EQ(Lines(deletion.err), Strings{"Undo file: " + UndoFileOf(deletion)});
     Strings others;
     std::map<std::string, int> deleted = DeletedObjects(Lines(deletion.out), others);
     EXPECT_EQ(others, Strings{});

@@ -80,7 +80,8 @@ TEST(CliStop, ASignalStopsBetweenTwoRemovalsAndTheNextRunFinishes) {
         TProcessResult result = RunCliAndSignal({"delete", "--yes", ".Big.Acme"}, c.signal);
         EXPECT_EQ(result.status, c.status);
         Strings err = Lines(result.err);
-        ASSERT_EQ(err.size(), 1u) << result.err;
+        ASSERT_EQ(err.size(), 2u) << result.err;
+        EXPECT_EQ(err[1], "Undo file: " + UndoFileOf(result));
         TStopCounts counts = StopCounts(err[0]);
         ASSERT_GE(counts.left, 0) << err[0];
         // Every removal was logged, and nothing but removals: the container itself stays.
@@ -130,7 +131,8 @@ TEST(CliStop, AnOutputThatFailsStopsTheDeletionAndSaysWhy) {
         EXPECT_EQ(Lines(result.err),
                   (Strings{"treefell-cli: cannot write standard output: " +
                                std::string(std::strerror(c.error)),
-                           "Stopped: 1 leaf objects and 0 containers deleted; 3 left"}));
+                           "Stopped: 1 leaf objects and 0 containers deleted; 3 left",
+                           "Undo file: " + UndoFileOf(result)}));
         EXPECT_EQ(ListedObjects(".A.Acme"), Strings{"organizationalUnit: B"});
         EXPECT_EQ(Lines(RunCli({"delete", "--yes", ".A.Acme"}).out),
                   (Strings{"Deleted inetOrgPerson: y.B.A.Acme",

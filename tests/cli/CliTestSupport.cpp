@@ -1,5 +1,7 @@
 #include "CliTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <sstream>
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -30,6 +32,16 @@ TProcessResult RunCliWritingTo(const std::vector<std::string>& args, int output)
 
 TProcessResult RunCliAndSignal(const std::vector<std::string>& args, int signal) {
     return RunProgramAndSignal(TREEFELL_CLI, args, signal);
+}
+
+std::string UndoFileOf(const TProcessResult& result) {
+    std::vector<std::string> err = Lines(result.err);
+    const std::string prefix = "Undo file: ";
+    if (err.empty() || !err.back().starts_with(prefix)) {
+        ADD_FAILURE() << "no undo file named: " << result.err;
+        return "";
+    }
+    return err.back().substr(prefix.size());
 }
 
 std::vector<std::string> ListedObjects(const std::string& container) {

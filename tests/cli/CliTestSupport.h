@@ -16,6 +16,10 @@ TProcessResult RunCliOnTerminal(const std::vector<std::string>& args, const std:
 TProcessResult RunCliWritingTo(const std::vector<std::string>& args, int output);
 TProcessResult RunCliAndSignal(const std::vector<std::string>& args, int signal);
 
+// The undo file the last line of a deletion's standard error names; a failure when there is
+// no such line.
+std::string UndoFileOf(const TProcessResult& result);
+
 // The objects of `container` in the primary tree, as `treefell-cli list` prints them.
 std::vector<std::string> ListedObjects(const std::string& container);
 

@@ -151,7 +151,7 @@ TEST_F(ClientPersistenceTest, AJournalWithoutItsLastLineBreakGoesOnWhole) {
     FreeContext();
 }
 
-// A whole record that is no removal to apply, last or not, stops the start and is kept.
+// A whole record that is no removal or addition to apply, last or not, stops the start and is kept.
 TEST_F(ClientPersistenceTest, AnUnusableWholeRecordStopsTheStartAndTheFileIsKept) {
     const char kNulRecord[] = "dn: cn=x,ou=A\0\xff\xfe,o=Acme\nchangetype: delete\n\n";
     const std::string y = "dn: cn=y,ou=B,ou=A,o=Acme\nchangetype: delete\n\n";
@@ -167,6 +167,8 @@ TEST_F(ClientPersistenceTest, AnUnusableWholeRecordStopsTheStartAndTheFileIsKept
         {y + std::string(kNulRecord, sizeof kNulRecord - 1), "line 4: the record holds a NUL byte"},
         {y + "\x7f\x45\x4c\x46\x02\x01\x01\n", "line 4: a line cannot be parsed"},
         {y + "dn:\nchangetype: delete\n", "line 4: the DN is empty"},
+        {y + "dn: cn=n,ou=A,o=Acme\nchangetype: add\ncn: n\n",
+         "line 4: the entry \"cn=n,ou=A,o=Acme\" has no objectClass"},
         {"dn: ou=B,ou=A,o=Acme\nchangetype: delete\n\n" + y,
          "line 1: \"ou=B,ou=A,o=Acme\" still holds objects"},
         {"version: 2\n\n" + y, "line 1: LDIF version \"2\""},

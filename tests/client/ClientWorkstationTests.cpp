@@ -189,6 +189,8 @@ TEST_F(ClientWorkstationTest, BadFilesKeepTheClientFromStartingAndSayWhy) {
         {R"({"connections": [], "trees": {"T": {"defaultcontext": "Acme"}}})",
          "",
          {"trees.T.defaultcontext", "not a known setting"}},
+        {R"({"connections": [], "undo": "no"})", "", {"\"undo\" is not true or false"}},
+        {R"({"connections": [], "Undo": false})", "", {"the file.Undo", "not a known setting"}},
         {R"({"connections": [{"tree": "T\u0000"}]})",
          "",
          {"connections[0].tree", "control character (U+0000)"}},

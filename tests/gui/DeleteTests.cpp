@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <filesystem>
+#include <fstream>
 
 #include "ClientState.h"
 #include "D_NW.h"
@@ -242,4 +244,36 @@ TEST_F(DeleteTest, TheStatusBarOpensTheAddressOnlyWhileItShowsIt) {
     desktop.onProcessMessages = nullptr;
     ClickStatusBar();
     EXPECT_EQ(desktop.shellCalls.size(), 1u);
+}
+
+TEST_F(DeleteTest, AnUndoFileThatCannotBeMadeIsAnErrorBoxAndNothingIsDeleted) {
+    OpenAtA();
+    station.AddFile("blocker", "");
+    setenv("XDG_STATE_HOME", (station.Folder() + "/blocker").c_str(), 1);
+    ClickDelete();
+    ASSERT_EQ(desktop.messages.size(), 2u);
+    EXPECT_EQ(desktop.messages[1].kind, TMsgKind::Error);
+    EXPECT_EQ(desktop.messages[1].text, "No undo file could be made, so nothing was deleted.");
+    EXPECT_NE(desktop.messages[1].details.find("/blocker/treefell cannot be made"),
+              std::string::npos)
+        << desktop.messages[1].details;
+    EXPECT_EQ(Lines(form->ListBoxLeaf), TLines{});
+    EXPECT_EQ(AcmeNow(), (TLines{"Admin", "A"}));
+
+    // With a folder that can be made, the deletion's entries are in its undo file.
+    setenv("XDG_STATE_HOME", (station.Folder() + "/state").c_str(), 1);
+    ClickDelete();
+    EXPECT_EQ(AcmeNow(), TLines{"Admin"});
+    std::string folder = DSUndoFolder();
+    ASSERT_TRUE(std::filesystem::is_directory(folder));
+    auto files = std::filesystem::directory_iterator(folder);
+    ASSERT_NE(files, std::filesystem::directory_iterator());
+    std::ifstream in(files->path(), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text,
+              "version: 1\n\n"
+              "dn: cn=x,ou=A,o=Acme\nobjectClass: inetOrgPerson\ncn: x\nsn: x\n\n"
+              "dn: cn=y,ou=B,ou=A,o=Acme\nobjectClass: inetOrgPerson\ncn: y\nsn: y\n\n"
+              "dn: ou=B,ou=A,o=Acme\nobjectClass: organizationalUnit\nou: B\n\n"
+              "dn: ou=A,o=Acme\nobjectClass: organizationalUnit\nou: A\n");
 }

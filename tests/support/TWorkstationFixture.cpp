@@ -64,11 +64,14 @@ TWorkstationFixture::TWorkstationFixture() {
         throw std::runtime_error("cannot make a temporary folder");
     }
     folder = pattern;
+    // Undo files of the test's deletions stay in its folder.
+    setenv("XDG_STATE_HOME", (folder + "/state").c_str(), 1);
 }
 
 TWorkstationFixture::~TWorkstationFixture() {
     ClientShutdown();
     unsetenv("TREEFELL_WORKSTATION");
+    unsetenv("XDG_STATE_HOME");
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
 }

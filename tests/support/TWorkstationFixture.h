@@ -1,6 +1,7 @@
 #pragma once
 // A workstation made for one test: a temporary folder with LDIF files and a
-// workstation.json that TREEFELL_WORKSTATION points at. The client is shut down when the
+// workstation.json that TREEFELL_WORKSTATION points at, and XDG_STATE_HOME set to its
+// "state" folder so that undo files go there. The client is shut down when the
 // workstation is written and again when the fixture ends, so each test starts afresh.
 
 #include <string>

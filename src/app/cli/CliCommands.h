@@ -13,6 +13,7 @@ constexpr int kExitSignalBase = 128;  // plus the signal that stopped a deletion
 int RunTrees();
 int RunList(const TCliArgs& args);
 int RunDelete(const TCliArgs& args);
+int RunRestore(const TCliArgs& args);
 
 // CONTAINER as the window would hold it: a full name with its leading dot, or one of the two
 // special names, however many dots were put before it.

@@ -1,86 +1,43 @@
 // The deletion of a container with everything below it, or its rehearsal: the window's
-// leaf walk, container walk and final removal, with the window's log lines. A signal or a
-// log line that cannot be written stops it between two removals; what was done and what is
-// left is then said on standard error.
+// leaf walk, container walk and final removal, with the window's log lines, each removed
+// entry kept in an undo file first. A signal, a log line or an entry that cannot be written
+// stops it between two removals; what was done and what is left is then said on standard
+// error.
 
 #include <unistd.h>
-
-#include <cstring>
 
 #include "CliCommands.h"
 #include "CliOutput.h"
 #include "CliSession.h"
 #include "CliStop.h"
 #include "CliTerminal.h"
-#include "ClientServerMessage.h"
 #include "D_NW.h"
 
 namespace {
 
 struct TCliDeleteTarget {
     TDeleteLog* log = nullptr;
-    bool* stopFlag = nullptr;  // the walks' stop flag
-    bool containersWanted = false;
-    bool dryRun = false;
+    TContextHandle context = 0;
     bool failed = false;
     long leafObjects = 0;  // deleted, or planned in a dry run
     long containers = 0;
 };
 
-// Beside a failed removal's log line, what the directory server said about it.
-void ReportServerMessage(TContextHandle context, const std::string& what) {
-    std::string message = ClientServerMessage(context);
-    if (!message.empty()) {
-        ReportReason("the server said about " + what + ": " + message);
-    }
+// The signal handler only records; its word reaches the deletion here, between two removals.
+bool GoingOn(TDeleteStep, const std::string&, void*) {
+    return StopSignal() == 0 && !OutputFailed();
 }
 
-std::string Label(const TNDSObj& rec) {
-    const char* baseClass = rec.objectInfo.baseClass;
-    return std::string(baseClass, strnlen(baseClass, sizeof rec.objectInfo.baseClass)) + ": " +
-           rec.objectName;
-}
-
-// The signal handler only records; its word reaches the walks here, between two removals.
-bool Stopping(const TCliDeleteTarget& target) {
-    if (StopSignal() != 0 || OutputFailed()) {
-        *target.stopFlag = true;
-    }
-    return *target.stopFlag;
-}
-
-// One removal, or its plan, with its log line: `shown` names the object in the log, and
-// `errorName` in a failure's line. True when the object was removed.
-bool DeleteOne(TCliDeleteTarget& target, TContextHandle context, const std::string& name,
-               bool isContainer, const std::string& shown, const std::string& errorName) {
-    if (Stopping(target)) {
-        return false;
-    }
-    TNWCode code = target.dryRun ? 0 : DSRemoveObject(context, name);
-    std::string line;
-    if (code != 0) {
+bool LogLine(const TDeleteLine& line, void* userData) {
+    auto& target = *static_cast<TCliDeleteTarget*>(userData);
+    if (line.code != 0) {
         target.failed = true;
-        line = "Error deleting " + errorName + " (" + NWErrorText(code) + ")";
-        ReportServerMessage(context, errorName);
+        ReportServerMessage(target.context, line.label);
     } else {
-        ++(isContainer ? target.containers : target.leafObjects);
-        line = (target.dryRun ? "Would delete " : "Deleted ") + shown;
+        ++(line.step == TDeleteStep::Leaf ? target.leafObjects : target.containers);
     }
     // A line that cannot be written stops the deletion: nothing more may go unlogged.
-    if (!target.log->Line(line)) {
-        *target.stopFlag = true;
-    }
-    return code == 0 && !target.dryRun;
-}
-
-void CliDeleteVisitor(const std::string& containerName, TNDSObj& rec, void* userData) {
-    auto& target = *static_cast<TCliDeleteTarget*>(userData);
-    bool isContainer = (rec.objectInfo.flags & kObjectIsContainer) != 0;
-    if (Stopping(target) || isContainer != target.containersWanted) {
-        return;
-    }
-    std::string label = Label(rec);
-    DeleteOne(target, rec.context, rec.objectName, isContainer, label + containerName, label);
+    return target.log->Line(line.text);
 }
 
 void CountVisitor(const std::string&, TNDSObj&, void* userData) {
@@ -96,15 +53,14 @@ long ObjectsBelow(TContextHandle context, const std::string& container) {
     return below;
 }
 
-int ReportStop(const TCliDeleteTarget& target, long left) {
+int ReportStop(const TCliDeleteTarget& target, bool dryRun, long left) {
     if (OutputFailed()) {
         ReportReason(OutputFailure());
     }
-    std::string summary = target.dryRun
-                              ? "Stopped: nothing was deleted (dry run)"
-                              : "Stopped: " + std::to_string(target.leafObjects) +
-                                    " leaf objects and " + std::to_string(target.containers) +
-                                    " containers deleted; " + std::to_string(left) + " left";
+    std::string summary = dryRun ? "Stopped: nothing was deleted (dry run)"
+                                 : "Stopped: " + std::to_string(target.leafObjects) +
+                                       " leaf objects and " + std::to_string(target.containers) +
+                                       " containers deleted; " + std::to_string(left) + " left";
     WriteAll(STDERR_FILENO, summary + "\n");
     return StopSignal() != 0 ? kExitSignalBase + StopSignal() : kExitFailed;
 }
@@ -133,6 +89,37 @@ bool Confirmed(const TCliArgs& args, const std::string& container) {
     return true;
 }
 
+// The undo file the deletion writes, unless it writes none; false with the reason when it
+// cannot be made, and then nothing is deleted.
+bool MakeUndoFile(const TCliArgs& args, TContextHandle context, const std::string& container,
+                  TUndoFile& undo, bool& wanted) {
+    wanted = !args.dryRun && !args.noUndo && NWUndoWanted();
+    if (!wanted) {
+        return true;
+    }
+    std::string tree;
+    DSGetTreeName(context, tree);
+    std::string problem;
+    bool made = args.undoFile.empty() ? undo.Create(tree, container, problem)
+                                      : undo.CreateAt(args.undoFile, problem);
+    if (!made) {
+        ReportReason("no undo file, so nothing was deleted: " + problem);
+    }
+    return made;
+}
+
+// --check asks the directory about each removal: one that cannot tell is found out before
+// any line of the plan.
+bool CheckPossible(const TCliArgs& args, TContextHandle context, const std::string& container) {
+    if (args.check && DSCheckRemove(context, container) == kErrCheckUnsupported) {
+        ReportReason(
+            "the directory of this tree cannot check a removal without making it; "
+            "--check is not possible here");
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int RunDelete(const TCliArgs& args) {
@@ -143,7 +130,13 @@ int RunDelete(const TCliArgs& args) {
     }
     TCliSession session;
     if (!CliNameIsValid(container) || !session.Start() || !session.SelectTree(args.tree) ||
-        !session.SelectContainer(container) || !Confirmed(args, container)) {
+        !session.SelectContainer(container) || !CheckPossible(args, session.Context(), container) ||
+        !Confirmed(args, container)) {
+        return kExitUsage;
+    }
+    TUndoFile undo;
+    bool undoWanted = false;
+    if (!MakeUndoFile(args, session.Context(), container, undo, undoWanted)) {
         return kExitUsage;
     }
 
@@ -152,25 +145,31 @@ int RunDelete(const TCliArgs& args) {
     bool stopFlag = false;
     TCliDeleteTarget target;
     target.log = &log;
-    target.stopFlag = &stopFlag;
-    target.dryRun = args.dryRun;
-    DSWalkTreeReporting(session.Context(), container, kWalkDescend, "", CliDeleteVisitor,
-                        CliWalkFailure, stopFlag, &target);
-    target.containersWanted = true;
-    DSWalkTreeReporting(session.Context(), container, kWalkDescend, "", CliDeleteVisitor,
-                        CliWalkFailure, stopFlag, &target);
-    // After a stop the container still holds what was left: it is never removed then.
-    bool containerGone =
-        DeleteOne(target, session.Context(), container, true, container, container);
-    if (!stopFlag && target.dryRun) {
+    target.context = session.Context();
+    TDeleteHooks hooks;
+    hooks.before = GoingOn;
+    hooks.line = LogLine;
+    hooks.failure = CliWalkFailure;
+    uint32_t flags = (args.dryRun ? kDeleteDryRun : 0) | (args.check ? kDeleteCheck : 0);
+    bool containerGone = DSDeleteSubtree(session.Context(), container, flags, hooks,
+                                         undoWanted ? &undo : nullptr, stopFlag, &target) &&
+                         !args.dryRun;
+    if (!stopFlag && args.dryRun) {
         log.Line("Dry run: leaf objects " + std::to_string(target.leafObjects) + ", containers " +
                  std::to_string(target.containers) + "; nothing was deleted");
     }
     log.End();
+    if (!undo.Problem().empty()) {
+        ReportReason(undo.Problem());
+    }
+    int status = target.failed ? kExitFailed : kExitDone;
     if (stopFlag || OutputFailed()) {
         long left =
-            containerGone || target.dryRun ? 0 : 1 + ObjectsBelow(session.Context(), container);
-        return ReportStop(target, left);
+            containerGone || args.dryRun ? 0 : 1 + ObjectsBelow(session.Context(), container);
+        status = ReportStop(target, args.dryRun, left);
     }
-    return target.failed ? kExitFailed : kExitDone;
+    if (undoWanted) {
+        WriteAll(STDERR_FILENO, "Undo file: " + ForErrorOutput(undo.Path()) + "\n");
+    }
+    return status;
 }

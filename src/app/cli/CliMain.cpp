@@ -1,5 +1,5 @@
-// treefell-cli: lists trees and containers and deletes containers from a terminal or a
-// script, through the same client and directory layer as the window.
+// treefell-cli: lists trees and containers, deletes containers and puts deletions back from
+// a terminal or a script, through the same client and directory layer as the window.
 
 #include <signal.h>
 
@@ -21,6 +21,8 @@ int Run(const TCliArgs& args) {
             return RunList(args);
         case TCliCommand::Delete:
             return RunDelete(args);
+        case TCliCommand::Restore:
+            return RunRestore(args);
         case TCliCommand::None:
             break;
     }

@@ -1,6 +1,7 @@
 #include "CliSession.h"
 
 #include "CliTerminal.h"
+#include "ClientServerMessage.h"
 #include "D_NW.h"
 #include "D_Util.h"
 #include "NETWIN32.h"
@@ -57,4 +58,11 @@ bool TCliSession::SelectContainer(const std::string& container) {
         return false;
     }
     return true;
+}
+
+void ReportServerMessage(TContextHandle context, const std::string& what) {
+    std::string message = ClientServerMessage(context);
+    if (!message.empty()) {
+        ReportReason("the server said about " + what + ": " + message);
+    }
 }

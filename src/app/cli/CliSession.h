@@ -26,3 +26,6 @@ public:
 private:
     TContextHandle context = 0;
 };
+
+// Beside a failed operation's log line, what the directory server said about it.
+void ReportServerMessage(TContextHandle context, const std::string& what);

@@ -17,6 +17,10 @@ std::string QuotedDn(const std::string& dn);
 // The DN of `name`, every type filled in, written by libldap (RFC 4514).
 std::string DottedNameToDn(const TDottedName& name);
 
+// An LDIF line "type: value", base64 ("type:: ") where libldap finds the value unsafe in
+// LDIF. One line, ending with a line break.
+std::string LdifLine(const std::string& type, const std::string& value);
+
 // The "dn:" line of an LDIF record for `name`, base64 ("dn::") where libldap finds the text
 // unsafe in LDIF. One line, ending with a line break.
 std::string DnLine(const TDottedName& name);

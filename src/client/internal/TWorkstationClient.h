@@ -46,6 +46,7 @@ struct TBuffer {
 
 struct TWorkstationClient {
     bool started = false;
+    bool undo = true;  // as the workstation file says
     std::vector<TConnection> connections;
     std::map<std::string, std::unique_ptr<TTree>> trees;  // by TreeKey
     std::unordered_map<TContextHandle, TContext> contexts;

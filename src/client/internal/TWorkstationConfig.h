@@ -40,6 +40,7 @@ struct TConnectionConfig {
 
 struct TWorkstationConfig {
     std::optional<TNWCode> startFault;
+    bool undo = true;  // deletions write undo files
     std::vector<TConnectionConfig> connections;
     std::map<std::string, TTreeConfig> trees;  // by TreeKey
 };

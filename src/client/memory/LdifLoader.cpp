@@ -1,6 +1,10 @@
 #include "LdifLoader.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "ClientReport.h"
@@ -8,16 +12,7 @@
 #include "LdapDn.h"
 #include "TLdifReader.h"
 
-namespace {
-
-// The entry one record describes, or the reason it is none.
-struct TLdifEntry {
-    std::string dn;
-    std::string baseClass;
-    std::string problem;
-};
-
-TLdifEntry ReadEntry(const std::vector<TLdifLine>& lines, bool firstRecord) {
+TLdifEntry ReadLdifEntry(const std::vector<TLdifLine>& lines, bool firstRecord) {
     TLdifEntry entry;
     std::string lastObjectClass;
     std::string structuralClass;
@@ -60,6 +55,8 @@ TLdifEntry ReadEntry(const std::vector<TLdifLine>& lines, bool firstRecord) {
     }
     return entry;
 }
+
+namespace {
 
 bool SameRdns(const TDottedName& a, const TDottedName& b, size_t skipA) {
     if (a.size() - skipA != b.size()) {
@@ -108,17 +105,35 @@ std::string TooLong(const std::string& what, size_t length) {
            std::to_string(kLongestFullName) + " bytes";
 }
 
-std::string AddEntry(const TLdifEntry& entry, TMemoryTree& tree, TParentCache& cache) {
+}  // namespace
+
+std::string LdifEntryName(const TLdifEntry& entry, TDottedName& name) {
     if (entry.dn.size() > kLongestDn) {
         return TooLong("the DN " + QuotedDn(entry.dn), entry.dn.size());
     }
     std::string problem;
-    TDottedName name = DnToDottedName(entry.dn, problem);
+    name = DnToDottedName(entry.dn, problem);
     if (!problem.empty()) {
         return problem;
     }
     if (size_t length = FormatDottedName(name, false).size(); length > kLongestFullName) {
         return TooLong("the full name of " + QuotedDn(entry.dn), length);
+    }
+    return problem;
+}
+
+namespace {
+
+std::string AddEntry(const TLdifEntry& entry, const TLdifReader& reader, TMemoryTree& tree,
+                     TParentCache& cache) {
+    TDottedName name;
+    std::string problem = LdifEntryName(entry, name);
+    if (!problem.empty()) {
+        return problem;
+    }
+    // Each entry keeps its record's length in 32 bits, to be read back for an undo file.
+    if (reader.RecordLength() > UINT32_MAX) {
+        return "the record of " + QuotedDn(entry.dn) + " is longer than 4 GiB";
     }
     if (cache.entry == nullptr || !SameRdns(name, cache.name, 1)) {
         cache.name.assign(name.begin() + 1, name.end());
@@ -127,30 +142,41 @@ std::string AddEntry(const TLdifEntry& entry, TMemoryTree& tree, TParentCache& c
             return "the parent of " + QuotedDn(entry.dn) + " is not an earlier entry";
         }
     }
-    if (tree.Add(cache.entry, name[0], entry.baseClass) == nullptr) {
+    TMemoryEntry* added = tree.Add(cache.entry, name[0], entry.baseClass);
+    if (added == nullptr) {
         return "the entry " + QuotedDn(entry.dn) + " is already there";
     }
+    added->record =
+        TEntryRecord{reader.RecordOffset(), static_cast<uint32_t>(reader.RecordLength()), false};
     return problem;
 }
 
 }  // namespace
 
-TNWCode LoadLdif(const std::string& path, TMemoryTree& tree) {
-    TLdifReader reader(path);
-    if (!reader.IsOpen()) {
-        ClientReportAt(path, 0, reader.OpenProblem());
+TLdifSource::~TLdifSource() {
+    if (file >= 0) {
+        close(file);
+    }
+}
+
+TNWCode LoadLdif(const std::string& path, TMemoryTree& tree, TLdifSource& source) {
+    std::string openProblem;
+    source.file = OpenLdifFile(path, O_RDONLY, openProblem);
+    if (source.file < 0 || fstat(source.file, &source.loaded) != 0) {
+        ClientReportAt(path, 0, source.file < 0 ? openProblem : std::strerror(errno));
         return kErrStoreFailure;
     }
+    TLdifReader reader(source.file, 0, 0);
     std::vector<TLdifLine> lines;
     std::string problem;
     bool firstRecord = true;
     TParentCache parents;
     while (reader.Next(lines, problem)) {
         if (problem.empty()) {
-            TLdifEntry entry = ReadEntry(lines, firstRecord);
+            TLdifEntry entry = ReadLdifEntry(lines, firstRecord);
             problem = entry.problem;
             if (problem.empty() && !entry.dn.empty()) {
-                problem = AddEntry(entry, tree, parents);
+                problem = AddEntry(entry, reader, tree, parents);
             }
         }
         if (!problem.empty()) {

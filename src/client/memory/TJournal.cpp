@@ -11,6 +11,8 @@
 
 #include "ClientReport.h"
 #include "LdapDn.h"
+#include "LdifEntryText.h"
+#include "LdifLoader.h"
 
 namespace {
 
@@ -23,12 +25,14 @@ bool Lock(int file, int operation) {
     return true;
 }
 
-// What keeps `lines` from being a removal record ("" when they are one); `dn` gets its DN,
-// or stays null for a "version: 1" line alone. The first record of a file may begin with
-// the version line, as in any LDIF file.
-std::string ReadRemoval(const std::vector<TLdifLine>& lines, bool firstRecord,
-                        const std::string*& dn) {
+// What keeps `lines` from being a removal or an addition record ("" when they are one);
+// `dn` gets a removal's DN, or stays null for an addition or a "version: 1" line alone, and
+// `addition` is set for an addition. The first record of a file may begin with the version
+// line, as in any LDIF file.
+std::string ReadChange(const std::vector<TLdifLine>& lines, bool firstRecord,
+                       const std::string*& dn, bool& addition) {
     dn = nullptr;
+    addition = false;
     size_t first = 0;
     if (firstRecord && !lines.empty() && LowerAscii(lines[0].type) == "version") {
         if (lines[0].value != "1") {
@@ -39,10 +43,16 @@ std::string ReadRemoval(const std::vector<TLdifLine>& lines, bool firstRecord,
             return "";
         }
     }
-    if (lines.size() - first != 2 || LowerAscii(lines[first].type) != "dn" ||
-        LowerAscii(lines[first + 1].type) != "changetype" ||
-        LowerAscii(lines[first + 1].value) != "delete") {
-        return "the record is not \"dn: ...\" followed by \"changetype: delete\"";
+    bool change = lines.size() - first >= 2 && LowerAscii(lines[first].type) == "dn" &&
+                  LowerAscii(lines[first + 1].type) == "changetype";
+    std::string kind = change ? LowerAscii(lines[first + 1].value) : "";
+    if (kind == "add") {
+        addition = true;
+        return "";
+    }
+    if (kind != "delete" || lines.size() - first != 2) {
+        return "the record is not \"dn: ...\" followed by \"changetype: delete\", nor an "
+               "entry after \"changetype: add\"";
     }
     dn = &lines[first].value;
     return "";
@@ -88,14 +98,43 @@ std::string TJournal::ApplyRemoval(const std::string& dn, unsigned long line, TM
     return "";
 }
 
+std::string TJournal::ApplyAddition(const std::vector<TLdifLine>& lines, const TLdifReader& reader,
+                                    TMemoryTree& tree) {
+    TLdifEntry entry = ReadLdifEntry(lines, readEnd == 0);
+    TDottedName name;
+    std::string problem = entry.problem.empty() ? LdifEntryName(entry, name) : entry.problem;
+    if (!problem.empty()) {
+        return problem;
+    }
+    if (name.empty()) {
+        return "the DN is empty";
+    }
+    TMemoryEntry* parent = nullptr;
+    TMemoryEntry* added = nullptr;
+    if (tree.Find(TDottedName(name.begin() + 1, name.end()), parent) == 0) {
+        added = tree.Add(parent, name[0], entry.baseClass);
+    }
+    if (added == nullptr) {
+        // As for a removal: a journal older than an edit of the LDIF file still opens.
+        ClientReportAt(path, reader.RecordLine(),
+                       "warning: \"" + entry.dn +
+                           "\" is already there or has no parent; its addition is skipped");
+        return "";
+    }
+    added->record =
+        TEntryRecord{reader.RecordOffset(), static_cast<uint32_t>(reader.RecordLength()), true};
+    return "";
+}
+
 TNWCode TJournal::ReadOn(int in, TMemoryTree& tree, bool writer) {
     TLdifReader reader(in, readEnd, readLines);
     std::vector<TLdifLine> lines;
     std::string problem;
     while (reader.Next(lines, problem)) {
         const std::string* dn = nullptr;
+        bool addition = false;
         if (problem.empty()) {
-            problem = ReadRemoval(lines, readEnd == 0, dn);
+            problem = ReadChange(lines, readEnd == 0, dn, addition);
         }
         if (!problem.empty() && reader.EndsWithoutLineBreak() && !reader.ReadFailed()) {
             // Only a writer stopped in the middle of a record leaves this: the next writer,
@@ -111,6 +150,8 @@ TNWCode TJournal::ReadOn(int in, TMemoryTree& tree, bool writer) {
         }
         if (problem.empty() && dn != nullptr) {
             problem = ApplyRemoval(*dn, reader.RecordLine(), tree);
+        } else if (problem.empty() && addition) {
+            problem = ApplyAddition(lines, reader, tree);
         }
         if (!problem.empty()) {
             ClientReportAt(path, reader.RecordLine(), problem);
@@ -221,7 +262,33 @@ void TJournal::EndChange() {
 }
 
 TNWCode TJournal::AppendRemoval(const TDottedName& name) {
-    std::string record = separator + DnLine(name) + "changetype: delete\n\n";
+    return Append(separator + DnLine(name) + "changetype: delete\n\n");
+}
+
+TNWCode TJournal::AppendAddition(const std::string& entryText, TEntryRecord& record) {
+    size_t dnEnd = entryText.find('\n') + 1;
+    std::string text = separator + entryText.substr(0, dnEnd) + "changetype: add\n" +
+                       entryText.substr(dnEnd) + "\n";
+    off_t offset = readEnd + static_cast<off_t>(separator.size());
+    auto length = static_cast<uint32_t>(text.size() - separator.size() - 1);
+    if (TNWCode code = Append(text)) {
+        return code;
+    }
+    record = TEntryRecord{offset, length, true};
+    return 0;
+}
+
+TNWCode TJournal::ReadRecord(const TEntryRecord& record, std::string& bytes) {
+    std::string problem;
+    if (!ReadBytesAt(file, record.offset, record.length, bytes, problem)) {
+        ClientReport(path + ": a record cannot be read back: " + problem);
+        return kErrStoreFailure;
+    }
+    return 0;
+}
+
+// A whole record, or a failure with nothing of it left at the end of the file.
+TNWCode TJournal::Append(const std::string& record) {
     size_t written = 0;
     while (written < record.size()) {
         ssize_t n = write(file, record.data() + written, record.size() - written);

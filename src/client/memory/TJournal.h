@@ -1,11 +1,12 @@
 #pragma once
-// The removals from a tree since its LDIF file was written: LDIF change records
-// ("changetype: delete") appended beside the file, so the same journal could be applied to
-// a directory server with ldapmodify.
+// The changes to a tree since its LDIF file was written: LDIF change records appended
+// beside the file ("changetype: delete", and "changetype: add" with the whole entry for an
+// entry put back), so the same journal could be applied to a directory server with
+// ldapmodify.
 //
 // Several processes may hold the same tree. An advisory lock (flock) on the journal lets
 // one write at a time: a reader holds it shared and never changes the file, a writer holds
-// it exclusively around each removal and first applies what others appended since it read.
+// it exclusively around each change and first applies what others appended since it read.
 
 #include <sys/types.h>
 
@@ -23,7 +24,7 @@ public:
     TJournal(const TJournal&) = delete;
     TJournal& operator=(const TJournal&) = delete;
 
-    // Applies the journal's removals to `tree`. A last record cut off mid-way (a writer was
+    // Applies the journal's changes to `tree`. A last record cut off mid-way (a writer was
     // stopped) is not applied and is left for the next writer to cut back. Every failure here
     // and below is kErrStoreFailure, its reason told through ClientReport.
     TNWCode Replay(TMemoryTree& tree);
@@ -35,12 +36,20 @@ public:
     // before the caller removes it. There is no fsync: a removal survives the program, not a
     // power failure.
     TNWCode AppendRemoval(const TDottedName& name);
+    // Appends the addition of the entry `entryText` (LdifEntryText), the same way, before
+    // the caller adds it; `record` gets where the record lies.
+    TNWCode AppendAddition(const std::string& entryText, TEntryRecord& record);
     void EndChange();
+    // The bytes of a record of this journal, between BeginChange and EndChange.
+    TNWCode ReadRecord(const TEntryRecord& record, std::string& bytes);
 
 private:
     // Applies the records of `in` from `readEnd` on; `writer`: the exclusive lock is held.
     TNWCode ReadOn(int in, TMemoryTree& tree, bool writer);
     std::string ApplyRemoval(const std::string& dn, unsigned long line, TMemoryTree& tree);
+    std::string ApplyAddition(const std::vector<TLdifLine>& lines, const TLdifReader& reader,
+                              TMemoryTree& tree);
+    TNWCode Append(const std::string& record);
     TNWCode CheckSameFile(off_t& size);  // `size`: the file's
     void FindSeparator();
 

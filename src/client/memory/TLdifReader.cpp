@@ -79,6 +79,50 @@ int OpenLdifFile(const std::string& path, int flags, std::string& problem) {
     return file;
 }
 
+namespace {
+
+// The strings of `lines` are reused; `parsed` counts those filled.
+std::string ParseInto(std::string& record, std::vector<TLdifLine>& lines, size_t& parsed) {
+    if (record.find('\0') != std::string::npos) {
+        return "the record holds a NUL byte, which is no LDIF text";
+    }
+    char* next = record.data();
+    while (char* text = ldif_getline(&next)) {
+        if (IsUrlValue(text)) {
+            return "a value given by URL (\":<\") is not read";
+        }
+        berval type{};
+        berval value{};
+        int freeValue = 0;
+        if (ldif_parse_line2(text, &type, &value, &freeValue) < 0) {
+            return "a line cannot be parsed";
+        }
+        if (parsed == lines.size()) {
+            lines.emplace_back();
+        }
+        TLdifLine& line = lines[parsed++];
+        line.type.assign(type.bv_val, type.bv_len);
+        if (value.bv_val != nullptr) {
+            line.value.assign(value.bv_val, value.bv_len);
+        } else {
+            line.value.clear();
+        }
+        if (freeValue != 0) {
+            ber_memfree(value.bv_val);
+        }
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string ParseLdifRecord(std::string& record, std::vector<TLdifLine>& lines) {
+    size_t parsed = 0;
+    std::string problem = ParseInto(record, lines, parsed);
+    lines.resize(parsed);
+    return problem;
+}
+
 TLdifReader::TLdifReader(const std::string& path) : ownsFile(true) {
     file = OpenLdifFile(path, O_RDONLY, openProblem);
 }
@@ -172,40 +216,6 @@ bool TLdifReader::Next(std::vector<TLdifLine>& lines, std::string& problem) {
         return false;
     }
     // A problem leaves the lines parsed before it.
-    size_t parsed = 0;
-    problem = ParseRecord(lines, parsed);
-    lines.resize(parsed);
+    problem = ParseLdifRecord(record, lines);
     return true;
-}
-
-std::string TLdifReader::ParseRecord(std::vector<TLdifLine>& lines, size_t& parsed) {
-    if (record.find('\0') != std::string::npos) {
-        return "the record holds a NUL byte, which is no LDIF text";
-    }
-    char* next = record.data();
-    while (char* text = ldif_getline(&next)) {
-        if (IsUrlValue(text)) {
-            return "a value given by URL (\":<\") is not read";
-        }
-        berval type{};
-        berval value{};
-        int freeValue = 0;
-        if (ldif_parse_line2(text, &type, &value, &freeValue) < 0) {
-            return "a line cannot be parsed";
-        }
-        if (parsed == lines.size()) {
-            lines.emplace_back();
-        }
-        TLdifLine& line = lines[parsed++];
-        line.type.assign(type.bv_val, type.bv_len);
-        if (value.bv_val != nullptr) {
-            line.value.assign(value.bv_val, value.bv_len);
-        } else {
-            line.value.clear();
-        }
-        if (freeValue != 0) {
-            ber_memfree(value.bv_val);
-        }
-    }
-    return "";
 }

@@ -18,6 +18,10 @@ struct TLdifLine {
 // opened: ...") and errno set; a FIFO or device is never waited on.
 int OpenLdifFile(const std::string& path, int flags, std::string& problem);
 
+// Parses the lines of one record (`record` is worked on in place): an empty result, or why
+// the record is refused (a NUL byte, a value given by URL, a line that cannot be parsed).
+std::string ParseLdifRecord(std::string& record, std::vector<TLdifLine>& lines);
+
 class TLdifReader {
 public:
     // Reads the whole file at `path`.
@@ -35,10 +39,10 @@ public:
     // so that a file of many records is not a heap allocation per line.
     bool Next(std::vector<TLdifLine>& lines, std::string& problem);
     unsigned long RecordLine() const { return recordLine; }  // the last record's first line
-    // Where the last record's first byte lies in the file, and its length up to (not
-    // including) the blank line after it.
+    // Where the last record lies in the file: the offset of its first line, and its bytes up
+    // to the end of its last line.
     off_t RecordOffset() const { return recordOffset; }
-    off_t RecordLength() const { return recordEnd - recordOffset; }
+    size_t RecordLength() const { return static_cast<size_t>(recordEnd - recordOffset); }
     off_t EndOffset() const { return endOffset; }  // just after the last record and its blank line
     unsigned long EndLine() const { return endLine; }  // the lines before EndOffset
     // The last record read ends the file without a line break: a writer may have been
@@ -49,7 +53,6 @@ public:
 private:
     bool ReadLine(std::string& line);
     // Parses `record` into the first lines of `lines`, `parsed` of them; the problem or "".
-    std::string ParseRecord(std::vector<TLdifLine>& lines, size_t& parsed);
 
     int file = -1;
     bool ownsFile = false;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "LdifLoader.h"
 #include "TDirectoryStore.h"
 #include "TJournal.h"
 #include "TMemoryTree.h"
@@ -31,9 +32,17 @@ public:
     TNWCode DefaultNameContext(TDottedName& context) override;
 
 private:
-    TNWCode RemoveFromTree(const TDottedName& name);
+    // `entry`, when not null, gets the removed entry's record.
+    TNWCode RemoveKeeping(const TDottedName& name, std::string* entry);
+    TNWCode RemoveFromTree(const TDottedName& name, std::string* entry);
+    TNWCode AddToTree(const TDottedName& name, const std::string& baseClass,
+                      const std::string& entryText);
+    TNWCode EntryText(const TMemoryEntry& entry, std::string& text);
+    TNWCode ReadFromLdif(const TEntryRecord& record, std::string& bytes);
 
     std::string ldifPath;
+    TLdifSource source;
+    bool changeReported = false;  // the LDIF file changed since it was loaded: said once
     std::optional<TDottedName> user;
     TDottedName defaultContext;
     TMemoryTree tree;

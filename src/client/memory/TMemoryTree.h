@@ -15,6 +15,14 @@
 
 struct TMemoryEntry;
 
+// Where an entry's LDIF record lies: in the tree's LDIF file, or in its journal for an entry
+// added since. No length: an entry no record describes.
+struct TEntryRecord {
+    int64_t offset = 0;
+    uint32_t length = 0;
+    bool inJournal = false;
+};
+
 struct TMemoryChildren {
     // Indexed by position; a removed child leaves an empty slot, so that the positions that
     // listings went on from still stand. A slot costs less than a node of an ordered map.
@@ -37,6 +45,7 @@ struct TMemoryEntry {
     bool implicit = false;     // an ancestor of a suffix that no LDIF record describes
     bool sharesValue = false;  // a sibling has the same value (letter case ignored)
     std::unique_ptr<TMemoryChildren> children;  // made with the first child
+    TEntryRecord record;  // read back when the entry is removed for an undo file
 
     bool HasChildren() const { return children && children->live > 0; }
     bool IsContainer() const { return containerClass; }

@@ -1,0 +1,166 @@
+// The undo file of a deletion: every removed entry as LDIF, written as the deletion goes, so
+// that the subtree can be put back.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "D_NW.h"
+
+namespace {
+
+constexpr size_t kLongestNamePart = 48;  // of the tree's and the container's part of a name
+constexpr int kNameAttempts = 100;
+constexpr const char* kUndoHeader = "version: 1\n";
+
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// Tree and container names come from a directory and may hold anything: only letters,
+// digits, '-' and '=' go into a file name, every other byte becomes '_'.
+std::string SafePart(const std::string& text) {
+    std::string part;
+    for (unsigned char c : DSStripLeadingDot(text)) {
+        if (part.size() == kLongestNamePart) {
+            break;
+        }
+        bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                    c == '-' || c == '=';
+        part += safe ? static_cast<char>(c) : '_';
+    }
+    return part.empty() ? "_" : part;
+}
+
+std::string UtcStamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32] = {};
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+    return text;
+}
+
+bool WriteWhole(int file, const std::string& text) {
+    size_t written = 0;
+    while (written < text.size()) {
+        ssize_t n = write(file, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            if (n == 0) {
+                errno = ENOSPC;
+            }
+            return false;
+        }
+        written += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+std::string SystemReason(const std::string& what) {
+    return what + ": " + std::strerror(errno);
+}
+
+// Makes each missing folder of `folder` with mode 0700; those there already are left as
+// they are.
+bool MakeFolders(const std::string& folder, std::string& problem) {
+    for (size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
+        std::string part = folder.substr(0, end);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            problem = SystemReason(part + " cannot be made");
+            return false;
+        }
+        if (end == std::string::npos) {
+            return true;
+        }
+    }
+}
+
+}  // namespace
+
+std::string DSUndoFolderFrom(const std::string& stateHome, const std::string& home) {
+    // A relative XDG_STATE_HOME is ignored, as the XDG rules say.
+    if (stateHome.starts_with('/')) {
+        return stateHome + "/treefell/undo";
+    }
+    return home.starts_with('/') ? home + "/.local/state/treefell/undo" : std::string();
+}
+
+std::string DSUndoFolder() {
+    return DSUndoFolderFrom(Environment("XDG_STATE_HOME"), Environment("HOME"));
+}
+
+TUndoFile::~TUndoFile() {
+    if (file >= 0) {
+        close(file);
+    }
+}
+
+bool TUndoFile::CreateAt(const std::string& chosen, std::string& problem, bool& taken) {
+    // Never an existing file, and never through a symbolic link: the file will hold what was
+    // removed, password hashes too.
+    file = open(chosen.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    taken = file < 0 && errno == EEXIST;
+    if (file < 0) {
+        problem = taken ? chosen + " exists already; an undo file is never overwritten"
+                        : SystemReason(chosen + " cannot be made");
+        return false;
+    }
+    path = chosen;
+    if (!WriteWhole(file, kUndoHeader)) {
+        problem = SystemReason(path + " cannot be written");
+        unlink(path.c_str());
+        close(file);
+        file = -1;
+        return false;
+    }
+    size = static_cast<off_t>(std::strlen(kUndoHeader));
+    return true;
+}
+
+bool TUndoFile::Create(const std::string& tree, const std::string& container,
+                       std::string& problem) {
+    std::string folder = DSUndoFolder();
+    if (folder.empty()) {
+        problem = "no folder for undo files: neither XDG_STATE_HOME nor HOME is an absolute path";
+        return false;
+    }
+    if (!MakeFolders(folder, problem)) {
+        return false;
+    }
+    std::string stem = folder + "/" + SafePart(tree) + "_" + SafePart(container) + "_" +
+                       UtcStamp() + "_" + std::to_string(getpid());
+    // Two deletions in one second from one process (the window) take the next free number.
+    for (int attempt = 1; attempt <= kNameAttempts; ++attempt) {
+        std::string name = stem + (attempt > 1 ? "-" + std::to_string(attempt) : "") + ".ldif";
+        bool taken = false;
+        if (CreateAt(name, problem, taken) || !taken) {
+            return file >= 0;
+        }
+    }
+    return false;
+}
+
+bool TUndoFile::Append(const std::string& entry, const std::string& label) {
+    // One write of the blank line and the entry: a stop in between leaves whole entries.
+    record.assign("\n").append(entry);
+    if (!WriteWhole(file, record)) {
+        writeProblem = SystemReason(path + " cannot be written");
+        // A part of an entry would read as a whole one: take it back if the file lets us.
+        if (ftruncate(file, size) != 0) {
+            writeProblem += "; its last entry is cut off";
+        }
+        writeProblem += "; the entry of " + label + " is not in it";
+        return false;
+    }
+    size += static_cast<off_t>(record.size());
+    return true;
+}

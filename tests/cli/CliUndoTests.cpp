@@ -1,0 +1,222 @@
+// The undo file of treefell-cli delete and putting it back with restore; --check on the
+// built-in tree.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "CliTestSupport.h"
+#include "D_NW.h"
+
+using Strings = std::vector<std::string>;
+
+namespace {
+
+// A with a user, a group of two members and B, which holds a user with a password and a
+// UTF-8 value; A also carries what a server adds itself.
+const std::string kSubtree =
+    "dn: ou=A,o=Acme\nobjectClass: organizationalUnit\nou: A\n"
+    "entryUUID: 4b1d2c3e-0000-0000-0000-000000000001\n"
+    "createTimestamp: 20260101000000Z\n\n" +
+    UserEntry("cn=x,ou=A,o=Acme", "x") + OuEntry("ou=B,ou=A,o=Acme", "B") +
+    "dn: cn=pw,ou=B,ou=A,o=Acme\nobjectClass: inetOrgPerson\ncn: pw\n"
+    "sn: P\nuserPassword:: e1NTSEF9YWJjZGVmZ2g=\ndescription:: w6l0w6k=\n"
+    "mail: pw@acme.example\n\n"
+    "dn: cn=staff,ou=A,o=Acme\nobjectClass: groupOfNames\ncn: staff\n"
+    "member: cn=x,ou=A,o=Acme\nmember: cn=pw,ou=B,ou=A,o=Acme\n\n";
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The entries of an undo file, each as its text, in file order.
+Strings Entries(const std::string& path) {
+    std::string text = FileText(path);
+    EXPECT_TRUE(text.starts_with("version: 1\n")) << text;
+    Strings entries;
+    for (size_t at = text.find("\n\n"); at != std::string::npos;) {
+        size_t next = text.find("\n\n", at + 2);
+        entries.push_back(text.substr(at + 2, next == std::string::npos ? next : next - at - 1));
+        at = next;
+    }
+    return entries;
+}
+
+Strings Sorted(Strings texts) {
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
+std::string UndoFolder(const TWorkstationFixture& workstation) {
+    return workstation.Folder() + "/state/treefell/undo";
+}
+
+size_t FilesIn(const std::string& folder) {
+    std::error_code error;
+    auto files = std::filesystem::directory_iterator(folder, error);
+    return error ? 0 : static_cast<size_t>(std::distance(files, {}));
+}
+
+const Strings kDeleted = {"Deleted inetOrgPerson: x.A.Acme", "Deleted inetOrgPerson: pw.B.A.Acme",
+                          "Deleted groupOfNames: staff.A.Acme",
+                          "Deleted organizationalUnit: B.A.Acme", "Deleted .A.Acme"};
+
+}  // namespace
+
+TEST(CliUndo, ADeletedSubtreeIsRestoredWholeAndOnlyOnce) {
+    TWorkstationFixture workstation;
+    workstation.WriteSingleTree("ACME_TREE", AcmeLdif(kSubtree));
+    TProcessResult deleted = RunCli({"delete", "--yes", ".A.Acme"});
+    ASSERT_EQ(deleted.status, 0) << deleted.err;
+    EXPECT_EQ(Lines(deleted.out), kDeleted);
+    std::string first = UndoFileOf(deleted);
+    EXPECT_EQ(std::filesystem::path(first).parent_path(), UndoFolder(workstation));
+    struct stat status {};
+    ASSERT_EQ(stat(first.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    Strings removed = Entries(first);
+    ASSERT_EQ(removed.size(), 5u);
+    EXPECT_NE(removed[1].find("userPassword: {SSHA}abcdefgh\n"), std::string::npos);
+    EXPECT_EQ(removed[4], "dn: ou=A,o=Acme\nobjectClass: organizationalUnit\nou: A\n");
+
+    TProcessResult plan = RunCli({"restore", "--dry-run", first});
+    EXPECT_EQ(plan.status, 0);
+    EXPECT_EQ(Lines(plan.out)[0], "Would restore organizationalUnit: A.Acme");
+    EXPECT_EQ(ListedObjects(".Acme"), Strings{"inetOrgPerson: Admin"});
+
+    TProcessResult restored = RunCli({"restore", first});
+    EXPECT_EQ(restored.status, 0) << restored.err;
+    EXPECT_EQ(
+        Lines(restored.out),
+        (Strings{"Restored organizationalUnit: A.Acme", "Restored organizationalUnit: B.A.Acme",
+                 "Restored groupOfNames: staff.A.Acme", "Restored inetOrgPerson: pw.B.A.Acme",
+                 "Restored inetOrgPerson: x.A.Acme"}));
+    // Restored entries are there for a new process, and their records are whole: a second
+    // deletion keeps the same entries.
+    TProcessResult again = RunCli({"delete", "--yes", ".A.Acme"});
+    // Restored entries come after those that stayed: the order below A is another now.
+    EXPECT_EQ(Sorted(Lines(again.out)), Sorted(kDeleted));
+    std::string second = UndoFileOf(again);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(Sorted(Entries(second)), Sorted(removed));
+
+    // An entry there already is an error line and stays as it is.
+    ASSERT_EQ(RunCli({"restore", second}).status, 0);
+    TProcessResult twice = RunCli({"restore", first});
+    EXPECT_EQ(twice.status, 1);
+    Strings lines = Lines(twice.out);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0],
+              "Error restoring organizationalUnit: A.Acme (" + NWErrorText(kErrEntryExists) + ")");
+    TProcessResult third = RunCli({"delete", "--yes", ".A.Acme"});
+    EXPECT_EQ(Sorted(Entries(UndoFileOf(third))), Sorted(removed));
+}
+
+TEST(CliUndo, AnUndoFileThatCannotBeMadeKeepsTheDeletionFromStarting) {
+    TWorkstationFixture workstation;
+    WriteAcmeWorkstation(workstation);
+    workstation.AddFile("taken.ldif", "version: 1\n");
+    workstation.AddFile("blocker", "");
+    std::string folder = workstation.Folder();
+    symlink((folder + "/nowhere.ldif").c_str(), (folder + "/link.ldif").c_str());
+    struct TCase {
+        Strings args;
+        std::string stateHome;
+        std::string reason;
+    };
+    const TCase cases[] = {
+        {{"--undo-file", folder + "/taken.ldif"}, "", "exists already"},
+        {{"--undo-file", folder + "/link.ldif"}, "", "exists already"},
+        {{}, folder + "/blocker", "cannot be made"},
+    };
+    for (const TCase& c : cases) {
+        Strings args = {"delete", "--yes"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back(".A.Acme");
+        if (!c.stateHome.empty()) {
+            setenv("XDG_STATE_HOME", c.stateHome.c_str(), 1);
+        }
+        TProcessResult result = RunCli(args);
+        setenv("XDG_STATE_HOME", (folder + "/state").c_str(), 1);
+        EXPECT_EQ(result.status, 2) << c.reason;
+        EXPECT_EQ(result.out, "") << c.reason;
+        EXPECT_TRUE(result.err.starts_with("treefell-cli: no undo file, so nothing was deleted: "))
+            << result.err;
+        EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
+        EXPECT_EQ(ListedObjects(".A.Acme"), (Strings{"inetOrgPerson: x", "organizationalUnit: B"}));
+    }
+    EXPECT_EQ(FileText(folder + "/taken.ldif"), "version: 1\n");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/nowhere.ldif"));
+}
+
+TEST(CliUndo, TurnedOffOrADryRunWritesNoUndoFile) {
+    struct TCase {
+        Strings args;
+        std::string topExtra;
+    };
+    const TCase cases[] = {
+        {{"delete", "--yes", "--no-undo", ".A.Acme"}, ""},
+        {{"delete", "--yes", ".A.Acme"}, R"(, "undo": false)"},
+        {{"delete", "--dry-run", ".A.Acme"}, ""},
+    };
+    for (const TCase& c : cases) {
+        TWorkstationFixture workstation;
+        WriteAcmeWorkstation(workstation, "", c.topExtra);
+        TProcessResult result = RunCli(c.args);
+        EXPECT_EQ(result.status, 0) << c.args[2];
+        EXPECT_EQ(result.err, "") << c.args[2];
+        EXPECT_EQ(FilesIn(UndoFolder(workstation)), 0u) << c.args[2];
+    }
+}
+
+TEST(CliUndo, ACheckedDryRunShowsWhatWouldFailAndRemovesNothing) {
+    TWorkstationFixture workstation;
+    WriteAcmeWorkstation(workstation, R"(, "faults": {"remove": {"y.B.A.Acme": -302}})");
+    TProcessResult result = RunCli({"delete", "--dry-run", "--check", ".A.Acme"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(Lines(result.out),
+              (Strings{"Would delete inetOrgPerson: x.A.Acme",
+                       "Would fail inetOrgPerson: y (" + NWErrorText(kErrNoAccess) + ")",
+                       "Would delete organizationalUnit: B.A.Acme", "Would delete .A.Acme",
+                       "Dry run: leaf objects 1, containers 2; nothing was deleted"}));
+    EXPECT_EQ(ListedObjects(".B.A.Acme"), Strings{"inetOrgPerson: y"});
+}
+
+TEST(CliUndo, RestoreTakesNothingFromAFileThatIsNotSound) {
+    TWorkstationFixture workstation;
+    WriteAcmeWorkstation(workstation);
+    const std::string entry = "dn: ou=N,o=Acme\nobjectClass: organizationalUnit\nou: N\n";
+    struct TCase {
+        std::string name;
+        std::string text;
+        std::string reason;
+    };
+    const TCase cases[] = {
+        {"url.ldif",
+         "version: 1\n\n" + entry +
+             "\ndn: ou=M,o=Acme\nobjectClass: top\nou:< file:///etc/passwd\n",
+         "line 7: a value given by URL"},
+        {"nul.ldif", "version: 1\n\n" + entry + "description: a" + std::string(1, '\0') + "\n",
+         "NUL"},
+        {"change.ldif", entry + "\ndn: ou=N,o=Acme\nchangetype: delete\n",
+         "line 5: a change record"},
+        {"include.ldif", "include: file:///etc/passwd\n\n" + entry, "line 1:"},
+    };
+    for (const TCase& c : cases) {
+        workstation.AddFile(c.name, c.text);
+        TProcessResult result = RunCli({"restore", workstation.Folder() + "/" + c.name});
+        EXPECT_EQ(result.status, 2) << c.name;
+        EXPECT_EQ(result.out, "") << c.name;
+        EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
+    }
+    EXPECT_EQ(ListedObjects(".Acme"), (Strings{"inetOrgPerson: Admin", "organizationalUnit: A"}));
+    EXPECT_EQ(RunCli({"restore", workstation.Folder()}).status, 2);  // a folder
+}

@@ -1,0 +1,128 @@
+// The built-in store's removal that keeps its entry, its addition and its check: records read
+// back from the file as loaded, additions kept in the journal, refusals that change nothing.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <memory>
+
+#include "NTypes.h"
+#include "TMemoryStore.h"
+#include "TWorkstationFixture.h"
+
+namespace {
+
+// The first record carries the version line; a value is base64 (a password hash), one is
+// UTF-8 and the server's own attributes are there, as in an export.
+const std::string kLdif =
+    "version: 1\n"
+    "dn: o=Acme\nobjectClass: organization\no: Acme\n\n"
+    "dn: ou=A,o=Acme\nobjectClass: organizationalUnit\nou: A\n"
+    "entryUUID: 4b1d2c3e-0000-0000-0000-000000000001\ncreateTimestamp: 20260101000000Z\n\n"
+    "# a comment between records\n"
+    "dn: cn=pw,ou=A,o=Acme\nobjectClass: inetOrgPerson\ncn: pw\nsn: P\n"
+    "userPassword:: e1NTSEF9YWJjZGVmZ2g=\ndescription:: w6l0w6k=\n\n";
+
+const std::string kPwEntry =
+    "dn: cn=pw,ou=A,o=Acme\nobjectClass: inetOrgPerson\ncn: pw\nsn: P\n"
+    "userPassword: {SSHA}abcdefgh\ndescription:: w6l0w6k=\n";
+const std::string kAEntry = "dn: ou=A,o=Acme\nobjectClass: organizationalUnit\nou: A\n";
+
+TDottedName Name(std::initializer_list<std::pair<const char*, const char*>> parts) {
+    TDottedName name;
+    for (const auto& [type, value] : parts) {
+        name.push_back(TRdn{type, value});
+    }
+    return name;
+}
+
+const TDottedName kPw = Name({{"CN", "pw"}, {"OU", "A"}, {"O", "Acme"}});
+const TDottedName kA = Name({{"OU", "A"}, {"O", "Acme"}});
+
+class MemoryStoreUndo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder.AddFile("tree.ldif", kLdif);
+        Reopen();
+    }
+
+    void Reopen() {
+        store = std::make_unique<TMemoryStore>(folder.Folder() + "/tree.ldif", std::nullopt,
+                                               TDottedName{});
+        ASSERT_EQ(store->Load(), 0);
+    }
+
+    bool Exists(const TDottedName& name) {
+        TDottedName canonical;
+        bool container = false;
+        return store->Find(name, canonical, container) == 0;
+    }
+
+    TWorkstationFixture folder;
+    std::unique_ptr<TMemoryStore> store;
+};
+
+TEST_F(MemoryStoreUndo, ARemovedEntryComesBackWholeAndKeepsItsRecordThroughTheJournal) {
+    std::string entry;
+    ASSERT_EQ(store->RemoveKeepingEntry(kPw, entry), 0);
+    EXPECT_EQ(entry, kPwEntry);
+    std::string a;
+    ASSERT_EQ(store->RemoveKeepingEntry(kA, a), 0);
+    EXPECT_EQ(a, kAEntry);  // no version line, no operational attributes
+    EXPECT_FALSE(Exists(kA));
+
+    ASSERT_EQ(store->AddEntry(a), 0);
+    ASSERT_EQ(store->AddEntry(entry), 0);
+    EXPECT_TRUE(Exists(kPw));
+    // A new process replays the additions, and the entry's record is the journal's now.
+    Reopen();
+    ASSERT_TRUE(Exists(kPw));
+    std::string again;
+    ASSERT_EQ(store->RemoveKeepingEntry(kPw, again), 0);
+    EXPECT_EQ(again, kPwEntry);
+    // The same store reads back a record it appended itself, too.
+    ASSERT_EQ(store->AddEntry(again), 0);
+    ASSERT_EQ(store->RemoveKeepingEntry(kPw, again), 0);
+    EXPECT_EQ(again, kPwEntry);
+}
+
+TEST_F(MemoryStoreUndo, AnAdditionThatCannotBeMadeLeavesTreeAndJournalAsTheyWere) {
+    struct TCase {
+        std::string entry;
+        TNWCode code;
+    };
+    const TCase cases[] = {
+        {kAEntry + "description: other\n", kErrEntryExists},
+        {"dn: cn=n,ou=Gone,o=Acme\nobjectClass: person\ncn: n\n", kErrNoSuchEntry},
+        {"objectClass: person\n", kErrBadName},
+        {"dn: cn=n,ou=A,o=Acme\ncn: n\n", kErrBadName},  // no class
+        {"dn: cn=n,ou=A,o=Acme\nobjectClass: person\ncn:< file:///etc/passwd\n", kErrBadName},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(store->AddEntry(c.entry), c.code) << c.entry;
+    }
+    EXPECT_EQ(folder.ReadFile("tree.journal.ldif"), "");
+    std::string entry;
+    ASSERT_EQ(store->RemoveKeepingEntry(kPw, entry), 0);
+    ASSERT_EQ(store->RemoveKeepingEntry(kA, entry), 0);
+    EXPECT_EQ(entry, kAEntry);  // the refused addition did not touch it
+}
+
+TEST_F(MemoryStoreUndo, AnLdifFileChangedSinceItWasLoadedIsNotReadBack) {
+    folder.AddFile("tree.ldif", kLdif + "\n");
+    std::string entry = "left";
+    EXPECT_EQ(store->RemoveKeepingEntry(kPw, entry), kErrStoreFailure);
+    EXPECT_EQ(entry, "");
+    EXPECT_TRUE(Exists(kPw));
+    EXPECT_EQ(folder.ReadFile("tree.journal.ldif"), "");
+}
+
+TEST_F(MemoryStoreUndo, ACheckAnswersWhatARemovalWouldMeetAndRemovesNothing) {
+    EXPECT_EQ(store->CheckRemove(kA), 0);  // its objects do not count
+    EXPECT_EQ(store->CheckRemove(Name({{"OU", "Gone"}, {"O", "Acme"}})), kErrNoSuchEntry);
+    EXPECT_EQ(store->CheckRemove(TDottedName{}), kErrNoAccess);
+    EXPECT_TRUE(Exists(kPw));
+    EXPECT_TRUE(Exists(kA));
+}
+
+}  // namespace

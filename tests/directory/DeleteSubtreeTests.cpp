@@ -1,0 +1,148 @@
+// The deletion routine with an undo file: each entry is in the file before its line, a file
+// that takes no more stops the deletion, and the file and its folder are made safely.
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "TDirectoryTest.h"
+
+namespace {
+
+using DeleteSubtreeTest = TDirectoryTest;
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+size_t EntriesIn(const std::string& text) {
+    size_t entries = 0;
+    for (size_t at = text.find("\ndn: "); at != std::string::npos;
+         at = text.find("\ndn: ", at + 1)) {
+        ++entries;
+    }
+    return entries;
+}
+
+struct TLineCheck {
+    const TUndoFile* undo = nullptr;
+    size_t removed = 0;
+    std::vector<std::string> failures;
+};
+
+// At each line, the file already holds every entry removed so far, this one included.
+bool CheckFileBeforeLine(const TDeleteLine& line, void* userData) {
+    auto& check = *static_cast<TLineCheck*>(userData);
+    check.removed += line.code == 0 ? 1 : 0;
+    size_t held = EntriesIn(FileText(check.undo->Path()));
+    if (held != check.removed) {
+        check.failures.push_back(line.text + ": " + std::to_string(held) + " entries held");
+    }
+    return true;
+}
+
+TEST_F(DeleteSubtreeTest, EachRemovedEntryIsInTheUndoFileBeforeItsLine) {
+    StartAcme(kLdifAcmeAxBy);
+    TUndoFile undo;
+    std::string problem;
+    ASSERT_TRUE(undo.Create("ACME", ".A.Acme", problem)) << problem;
+    TLineCheck check;
+    check.undo = &undo;
+    TDeleteHooks hooks;
+    hooks.line = CheckFileBeforeLine;
+    bool stop = false;
+    EXPECT_TRUE(DSDeleteSubtree(ctx, ".A.Acme", 0, hooks, &undo, stop, &check));
+    EXPECT_EQ(check.failures, std::vector<std::string>{});
+    EXPECT_EQ(check.removed, 4u);
+    EXPECT_TRUE(undo.Problem().empty());
+
+    std::string text = FileText(undo.Path());
+    EXPECT_TRUE(text.starts_with("version: 1\n\ndn: cn=x,ou=A,o=Acme\n")) << text;
+    EXPECT_TRUE(text.ends_with("\ndn: ou=A,o=Acme\nobjectClass: organizationalUnit\nou: A\n"))
+        << text;
+    struct stat file {};
+    struct stat folder {};
+    ASSERT_EQ(stat(undo.Path().c_str(), &file), 0);
+    ASSERT_EQ(stat(DSUndoFolder().c_str(), &folder), 0);
+    EXPECT_EQ(file.st_mode & 0777, 0600u);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+    EXPECT_EQ(std::filesystem::path(undo.Path()).parent_path(), DSUndoFolder());
+}
+
+TEST_F(DeleteSubtreeTest, TheUndoFolderFollowsTheStateHomeOnlyWhenItIsAbsolute) {
+    EXPECT_EQ(DSUndoFolderFrom("/s", "/h"), "/s/treefell/undo");
+    EXPECT_EQ(DSUndoFolderFrom("state", "/h"), "/h/.local/state/treefell/undo");
+    EXPECT_EQ(DSUndoFolderFrom("", "/h"), "/h/.local/state/treefell/undo");
+    EXPECT_EQ(DSUndoFolderFrom("", "home"), "");
+}
+
+TEST_F(DeleteSubtreeTest, HostileNamesGiveShortSafeFileNamesThatNeverMeet) {
+    const std::string hostile[] = {"../../etc/x", std::string(".a\x01\n/b\0c", 9),
+                                   std::string(300, 'L') + "/" + std::string(300, '.'), "."};
+    std::set<std::string> paths;
+    for (const std::string& name : hostile) {
+        for (int twice = 0; twice < 2; ++twice) {
+            TUndoFile undo;
+            std::string problem;
+            ASSERT_TRUE(undo.Create(name, name, problem)) << problem;
+            std::filesystem::path path(undo.Path());
+            EXPECT_EQ(path.parent_path(), DSUndoFolder());
+            std::string base = path.filename().string();
+            EXPECT_LE(base.size(), 160u) << base;
+            EXPECT_EQ(base.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                             "0123456789=_-."),
+                      std::string::npos)
+                << base;
+            EXPECT_FALSE(base.starts_with(".")) << base;
+            paths.insert(undo.Path());
+        }
+    }
+    EXPECT_EQ(paths.size(), 8u);
+}
+
+}  // namespace
+
+TEST_F(DeleteSubtreeTest, AnUndoFileThatTakesNoMoreStopsAfterThatRemovalAndSaysWhose) {
+    StartAcme(kLdifAcmeAxBy);
+    TUndoFile undo;
+    std::string problem;
+    ASSERT_TRUE(undo.Create("ACME", ".A.Acme", problem)) << problem;
+    TLineCheck check;
+    check.undo = &undo;
+    TDeleteHooks hooks;
+    hooks.line = [](const TDeleteLine& line, void* userData) {
+        static_cast<TLineCheck*>(userData)->failures.push_back(line.text);
+        return true;
+    };
+    // Files may grow to 100 bytes: the journal's two removals fit, the undo file's second
+    // entry does not.
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 100;
+    setrlimit(RLIMIT_FSIZE, &small);
+    bool stop = false;
+    bool removed = DSDeleteSubtree(ctx, ".A.Acme", 0, hooks, &undo, stop, &check);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, SIG_DFL);
+
+    EXPECT_FALSE(removed);
+    EXPECT_TRUE(stop);
+    // The removal whose entry could not be kept is still logged; nothing is removed after it.
+    EXPECT_EQ(check.failures, (std::vector<std::string>{"Deleted inetOrgPerson: x.A.Acme",
+                                                        "Deleted inetOrgPerson: y.B.A.Acme"}));
+    EXPECT_NE(undo.Problem().find("the entry of inetOrgPerson: y is not in it"), std::string::npos)
+        << undo.Problem();
+    EXPECT_EQ(FileText(undo.Path()),
+              "version: 1\n\ndn: cn=x,ou=A,o=Acme\nobjectClass: inetOrgPerson\ncn: x\nsn: x\n");
+    EXPECT_EQ(ListNames(ctx, ".A.Acme"), std::vector<std::string>{"B"});
+}
