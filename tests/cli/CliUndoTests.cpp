@@ -84,7 +84,7 @@ TEST(CliUndo, ADeletedSubtreeIsRestoredWholeAndOnlyOnce) {
     EXPECT_EQ(status.st_mode & 0777, 0600u);
     Strings removed = Entries(first);
     ASSERT_EQ(removed.size(), 5u);
-    EXPECT_NE(removed[1].find("userPassword: {SSHA}abcdefgh\n"), std::string::npos);
+    EXPECT_NE(removed[1].find("userPassword:: e1NTSEF9YWJjZGVmZ2g=\n"), std::string::npos);
     EXPECT_EQ(removed[4], "dn: ou=A,o=Acme\nobjectClass: organizationalUnit\nou: A\n");
 
     TProcessResult plan = RunCli({"restore", "--dry-run", first});

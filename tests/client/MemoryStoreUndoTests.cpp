@@ -23,9 +23,10 @@ const std::string kLdif =
     "dn: cn=pw,ou=A,o=Acme\nobjectClass: inetOrgPerson\ncn: pw\nsn: P\n"
     "userPassword:: e1NTSEF9YWJjZGVmZ2g=\ndescription:: w6l0w6k=\n\n";
 
+// libldap writes a password in base64 whatever its text.
 const std::string kPwEntry =
     "dn: cn=pw,ou=A,o=Acme\nobjectClass: inetOrgPerson\ncn: pw\nsn: P\n"
-    "userPassword: {SSHA}abcdefgh\ndescription:: w6l0w6k=\n";
+    "userPassword:: e1NTSEF9YWJjZGVmZ2g=\ndescription:: w6l0w6k=\n";
 const std::string kAEntry = "dn: ou=A,o=Acme\nobjectClass: organizationalUnit\nou: A\n";
 
 TDottedName Name(std::initializer_list<std::pair<const char*, const char*>> parts) {
