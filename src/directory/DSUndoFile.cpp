@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "D_NW.h"
+#include "WriteAll.h"
 
 namespace {
 
@@ -45,24 +46,6 @@ std::string UtcStamp() {
     char text[32] = {};
     std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
     return text;
-}
-
-bool WriteWhole(int file, const std::string& text) {
-    size_t written = 0;
-    while (written < text.size()) {
-        ssize_t n = write(file, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            if (n == 0) {
-                errno = ENOSPC;
-            }
-            return false;
-        }
-        written += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 std::string SystemReason(const std::string& what) {
@@ -115,7 +98,7 @@ bool TUndoFile::CreateAt(const std::string& chosen, std::string& problem, bool& 
         return false;
     }
     path = chosen;
-    if (!WriteWhole(file, kUndoHeader)) {
+    if (!WriteAll(file, kUndoHeader)) {
         problem = SystemReason(path + " cannot be written");
         unlink(path.c_str());
         close(file);
@@ -152,7 +135,7 @@ bool TUndoFile::Create(const std::string& tree, const std::string& container,
 bool TUndoFile::Append(const std::string& entry, const std::string& label) {
     // One write of the blank line and the entry: a stop in between leaves whole entries.
     record.assign("\n").append(entry);
-    if (!WriteWhole(file, record)) {
+    if (!WriteAll(file, record)) {
         writeProblem = SystemReason(path + " cannot be written");
         // A part of an entry would read as a whole one: take it back if the file lets us.
         if (ftruncate(file, size) != 0) {

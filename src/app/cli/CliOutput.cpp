@@ -18,21 +18,6 @@ bool OutputIsTerminal() {
 
 }  // namespace
 
-bool WriteAll(int fd, const std::string& text) {
-    size_t written = 0;
-    while (written < text.size()) {
-        ssize_t n = write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        written += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 bool WriteOutputText(const std::string& text) {
     if (outputError != 0) {
         return false;

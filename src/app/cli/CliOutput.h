@@ -5,8 +5,7 @@
 
 #include <string>
 
-// Writes all of `text` to `fd`, as it is; false when the descriptor refused it.
-bool WriteAll(int fd, const std::string& text);
+#include "WriteAll.h"
 
 // One line to standard output; false once any write to it has failed.
 bool WriteOutputLine(const std::string& line);

@@ -13,6 +13,7 @@
 #include "LdapDn.h"
 #include "LdifEntryText.h"
 #include "LdifLoader.h"
+#include "WriteAll.h"
 
 namespace {
 
@@ -290,20 +291,13 @@ TNWCode TJournal::ReadRecord(const TEntryRecord& record, std::string& bytes) {
 // A whole record, or a failure with nothing of it left at the end of the file.
 TNWCode TJournal::Append(const std::string& record) {
     size_t written = 0;
-    while (written < record.size()) {
-        ssize_t n = write(file, record.data() + written, record.size() - written);
-        if (n < 0 && errno == EINTR) {
-            continue;
+    if (!WriteAll(file, record, &written)) {
+        ClientReport(path + ": cannot be written: " + std::strerror(errno));
+        // A part of a record would join the next one; take it back if the file lets us.
+        if (written > 0 && ftruncate(file, readEnd) != 0) {
+            ClientReport(path + ": a cut record remains at its end");
         }
-        if (n <= 0) {
-            ClientReport(path + ": cannot be written: " + std::strerror(errno));
-            // A part of a record would join the next one; take it back if the file lets us.
-            if (written > 0 && ftruncate(file, readEnd) != 0) {
-                ClientReport(path + ": a cut record remains at its end");
-            }
-            return kErrStoreFailure;
-        }
-        written += static_cast<size_t>(n);
+        return kErrStoreFailure;
     }
     readEnd += static_cast<off_t>(record.size());
     readLines += static_cast<unsigned long>(std::count(record.begin(), record.end(), '\n'));
