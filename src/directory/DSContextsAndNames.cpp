@@ -110,7 +110,7 @@ std::string DSResolveName(const std::string& current, const std::string& entry) 
     if (entry.empty() || entry == ".") {
         return current;
     }
-    if (entry == "[ .. ]" || entry == "..") {
+    if (entry == kParentEntry || entry == "..") {
         std::string name = TrimLeftChars(current, ".");
         size_t dot = FirstSeparatorDot(name);
         return dot == std::string::npos ? std::string(kRootName) : name.substr(dot + 1);

@@ -51,6 +51,8 @@ TNWCode DSSetRootContext(TContextHandle ctx);
 bool DSIsRootOrPublic(const std::string& name);
 std::string DSAddLeadingDot(const std::string& name);
 std::string DSStripLeadingDot(const std::string& name);
+// The entry a listing of containers shows first for going up; DSResolveName takes it too.
+constexpr const char* kParentEntry = "[ .. ]";
 std::string DSResolveName(const std::string& current, const std::string& entry);
 void DSWhoAmI(TContextHandle ctx, std::string& name);
 TNWCode DSRemoveObject(TContextHandle ctx, const std::string& name);

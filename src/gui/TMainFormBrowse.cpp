@@ -15,8 +15,6 @@
 
 namespace {
 
-const char* const kParentEntry = "[ .. ]";
-
 // Changes the context to the parent of `container` or, where that one is gone (a deletion
 // took it away), to its nearest ancestor that still exists; "[Root]" always does.
 TNWCode ChangeToNearestAncestor(TContextHandle context, const std::string& container) {
