@@ -38,6 +38,21 @@ struct TLineCheck {
     std::vector<std::string> failures;
 };
 
+// The ACME tree of A (x, and B holding y) and an undo file for deleting .A.Acme.
+class DeleteWithUndoTest : public TDirectoryTest {
+protected:
+    void SetUp() override {
+        TDirectoryTest::SetUp();
+        StartAcme(kLdifAcmeAxBy);
+        std::string problem;
+        ASSERT_TRUE(undo.Create("ACME", ".A.Acme", problem)) << problem;
+        check.undo = &undo;
+    }
+
+    TUndoFile undo;
+    TLineCheck check;
+};
+
 // At each line, the file already holds every entry removed so far, this one included.
 bool CheckFileBeforeLine(const TDeleteLine& line, void* userData) {
     auto& check = *static_cast<TLineCheck*>(userData);
@@ -49,13 +64,7 @@ bool CheckFileBeforeLine(const TDeleteLine& line, void* userData) {
     return true;
 }
 
-TEST_F(DeleteSubtreeTest, EachRemovedEntryIsInTheUndoFileBeforeItsLine) {
-    StartAcme(kLdifAcmeAxBy);
-    TUndoFile undo;
-    std::string problem;
-    ASSERT_TRUE(undo.Create("ACME", ".A.Acme", problem)) << problem;
-    TLineCheck check;
-    check.undo = &undo;
+TEST_F(DeleteWithUndoTest, EachRemovedEntryIsInTheUndoFileBeforeItsLine) {
     TDeleteHooks hooks;
     hooks.line = CheckFileBeforeLine;
     bool stop = false;
@@ -110,13 +119,7 @@ TEST_F(DeleteSubtreeTest, HostileNamesGiveShortSafeFileNamesThatNeverMeet) {
 
 }  // namespace
 
-TEST_F(DeleteSubtreeTest, AnUndoFileThatTakesNoMoreStopsAfterThatRemovalAndSaysWhose) {
-    StartAcme(kLdifAcmeAxBy);
-    TUndoFile undo;
-    std::string problem;
-    ASSERT_TRUE(undo.Create("ACME", ".A.Acme", problem)) << problem;
-    TLineCheck check;
-    check.undo = &undo;
+TEST_F(DeleteWithUndoTest, AnUndoFileThatTakesNoMoreStopsAfterThatRemovalAndSaysWhose) {
     TDeleteHooks hooks;
     hooks.line = [](const TDeleteLine& line, void* userData) {
         static_cast<TLineCheck*>(userData)->failures.push_back(line.text);
