@@ -3,7 +3,11 @@
 #include "TListBox.h"
 
 bool ChooseInContainers(TMainForm& form, const std::string& entry) {
-    int index = form.ListBoxContainers->Items().IndexOf(entry);
-    form.ListBoxContainers->SetItemIndex(index);
+    TListBox& list = *form.ListBoxContainers;
+    int index = list.ItemCount() - 1;
+    while (index >= 0 && list.ItemText(index) != entry) {
+        --index;
+    }
+    list.SetItemIndex(index);
     return index >= 0;
 }

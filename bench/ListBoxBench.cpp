@@ -1,9 +1,8 @@
 // Times lines arriving one by one in a shown, sorted list box while the window stays live:
 // pending events are processed every 15 ms, as the program's desktop does during a walk.
-// Arguments: the number of lines (100000), the slice in ms (15; 0 processes events after
-// every line), and how lines are added: "add" (each one's index found as it arrives, the
-// default), "append" (filed in batches, as the deletion log does) or "mixed" (the two in
-// turn).
+// Lines are appended as the deletion log appends them, and filed in batches.
+// Arguments: the number of lines (100000) and the slice in ms (15; 0 processes events after
+// every line).
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -14,6 +13,7 @@
 #include <string>
 
 #include "TListBox.h"
+#include "TListBoxText.h"
 
 namespace {
 
@@ -35,11 +35,6 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     int count = argc > 1 ? std::atoi(argv[1]) : 100000;
     qint64 sliceMs = argc > 2 ? std::atoi(argv[2]) : 15;
-    std::string way = argc > 3 ? argv[3] : "add";
-    if (way != "add" && way != "append" && way != "mixed") {
-        std::fprintf(stderr, "the way of adding is add, append or mixed, not %s\n", way.c_str());
-        return 2;
-    }
 
     TListBox box;
     box.resize(400, 300);
@@ -55,11 +50,7 @@ int main(int argc, char** argv) {
     slice.start();
     int turns = 0;
     for (int i = 0; i < count; ++i) {
-        if (way == "append" || (way == "mixed" && i % 2 != 0)) {
-            box.Items().AppendObject(LogLine(random), i);
-        } else {
-            box.Items().AddObject(LogLine(random), i);
-        }
+        box.Items().Append(LogLine(random));
         if (slice.elapsed() >= sliceMs) {
             QApplication::processEvents();
             slice.restart();
@@ -72,12 +63,15 @@ int main(int argc, char** argv) {
 
     bool ordered = true;
     for (int i = 1; i < box.ItemCount(); ++i) {
-        ordered = ordered && CompareLineTexts(box.ItemText(i - 1), box.ItemText(i)) <= 0;
+        std::string before = box.ItemText(i - 1);
+        std::string after = box.ItemText(i);
+        ordered = ordered && CompareLines(TLineKey(before), before, TLineKey(after), after) <= 0;
     }
     std::printf(
-        "list box: %d sorted lines (%s), events every %lld ms: %.3f s wall, %.3f s CPU (%.2f us "
+        "list box: %d sorted lines (append), events every %lld ms: %.3f s wall, %.3f s CPU (%.2f "
+        "us "
         "CPU a line, %d event turns), %s\n",
-        box.ItemCount(), way.c_str(), static_cast<long long>(sliceMs), seconds, cpuSeconds,
+        box.ItemCount(), static_cast<long long>(sliceMs), seconds, cpuSeconds,
         cpuSeconds * 1e6 / count, turns, ordered ? "in order" : "OUT OF ORDER");
     return ordered && box.ItemCount() == count ? 0 : 1;
 }

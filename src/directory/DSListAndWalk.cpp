@@ -22,8 +22,8 @@ bool DSMatchesClass(const TNDSObj& rec, const std::string& classFilter) {
     return classFilter.empty() || classFilter == "*" || classFilter == BaseClass(rec);
 }
 
-TNWCode DSListObjects(TContextHandle ctx, const std::string& container, TStrings* containers,
-                      TStrings* objects, const std::string& classFilter, bool showClass) {
+TNWCode DSListObjects(TContextHandle ctx, const std::string& container, TLineSink* containers,
+                      TLineSink* objects, const std::string& classFilter, bool showClass) {
     TCursorShape saved;
     SaveCursorHourglass(saved);
     TNDSObj rec;

@@ -100,8 +100,8 @@ using TWalkFailure = void (*)(const std::string& containerName, TNWCode code, vo
 // to its end (or was stopped): an object that cannot be read ends its level, and the caller
 // learns that the lists or visits are not complete.
 bool DSMatchesClass(const TNDSObj& rec, const std::string& classFilter);
-TNWCode DSListObjects(TContextHandle ctx, const std::string& container, TStrings* containers,
-                      TStrings* objects, const std::string& classFilter, bool showClass);
+TNWCode DSListObjects(TContextHandle ctx, const std::string& container, TLineSink* containers,
+                      TLineSink* objects, const std::string& classFilter, bool showClass);
 TNWCode DSWalkTree(TContextHandle ctx, const std::string& container, uint32_t flags,
                    const std::string& classFilter, TWalkVisitor visitor, const bool& stopFlag,
                    void* userData);

@@ -1,10 +1,13 @@
 #include "TLineWidths.h"
 
+#include <QStyle>
 #include <cmath>
 
 #include "VisibleText.h"
 
-TLineWidths::TLineWidths(const QFont& font) : metrics(font) {
+TLineWidths::TLineWidths(const QWidget& view)
+    : metrics(view.font()),
+      margin(view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1) {
     for (size_t byte = 0; byte < asciiWidths.size(); ++byte) {
         asciiWidths[byte] =
             metrics.horizontalAdvance(VisibleText(std::string(1, static_cast<char>(byte))));
@@ -23,5 +26,5 @@ int TLineWidths::Width(const std::string& text) const {
     }
     // Pairs of letters drawn closer together than their widths add up to make the sum a
     // little wide; a pixel more covers rounding.
-    return static_cast<int>(std::ceil(width)) + 1;
+    return static_cast<int>(std::ceil(width)) + 1 + 2 * margin;
 }

@@ -1,20 +1,22 @@
 #pragma once
-// How wide a list box line is drawn in a font, as it is shown (VisibleText). A line of
-// ASCII bytes is measured by adding up the widths of its characters, kept in a table, so
-// measuring costs a lookup per byte; any other line is measured by the font as a whole.
+// How wide a line is drawn in a list view, as it is shown (VisibleText), in the view's font
+// and inside the margin the view's style keeps on either side. A line of ASCII bytes is measured by
+// adding up the widths of its characters, kept in a table, so measuring costs a lookup per byte;
+// any other line is measured by the font as a whole.
 
-#include <QFont>
 #include <QFontMetricsF>
+#include <QWidget>
 #include <array>
 #include <string>
 
 class TLineWidths {
 public:
-    explicit TLineWidths(const QFont& font);
+    explicit TLineWidths(const QWidget& view);
     // In whole pixels, rounded up.
     int Width(const std::string& text) const;
 
 private:
     QFontMetricsF metrics;
+    int margin;
     std::array<qreal, 128> asciiWidths;  // each byte as shown: itself, or its escape
 };

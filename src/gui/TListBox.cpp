@@ -3,10 +3,9 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QStyle>
 
 TListBox::TListBox(QWidget* parent)
-    : QListView(parent), lineModel(new TListBoxModel(this)), strings(*lineModel), widths(font()) {
+    : QListView(parent), lineModel(new TListBoxModel(TLineWidths(*this), this)) {
     setModel(lineModel);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -15,10 +14,6 @@ TListBox::TListBox(QWidget* parent)
     setUniformItemSizes(true);
     setTextElideMode(Qt::ElideNone);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    // The item's text is drawn inside a margin on either side.
-    int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
-    lineModel->SetMeasure(
-        [this, margin](const std::string& text) { return widths.Width(text) + 2 * margin; });
     connect(this, &QAbstractItemView::clicked, this, &TListBox::ClickedOn);
     connect(this, &QAbstractItemView::doubleClicked, this, [this] { emit DblClick(); });
 }
@@ -49,16 +44,8 @@ void TListBox::ClickedOn(const QModelIndex& index) {
 // user does takes the highlight away.
 QItemSelectionModel::SelectionFlags TListBox::selectionCommand(const QModelIndex& index,
                                                                const QEvent* event) const {
-    if (event != nullptr) {
-        switch (event->type()) {
-            case QEvent::MouseButtonPress:
-            case QEvent::MouseButtonRelease:
-            case QEvent::MouseButtonDblClick:
-            case QEvent::MouseMove:
-                return QItemSelectionModel::NoUpdate;
-            default:
-                break;
-        }
+    if (event != nullptr && event->isPointerEvent()) {
+        return QItemSelectionModel::NoUpdate;
     }
     QItemSelectionModel::SelectionFlags command = QListView::selectionCommand(index, event);
     if (command & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle)) {

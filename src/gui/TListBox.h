@@ -1,10 +1,8 @@
 #pragma once
-// A list box: a single-selection list of lines 15 pixels high, each with an attached
-// integer, optionally kept in alphabetical order. Appending a line costs constant time with
-// a share of one merge per batch bounded whatever the length, and adding one for its index
-// in a sorted list a search and a short move besides; the view follows the lines when the
-// event loop runs. Lines are shown whole, the list scrolling sideways when one is wider than
-// it.
+// A list box: a single-selection list of lines 15 pixels high, optionally kept in
+// alphabetical order. Appending a line costs constant time with a share of one merge per
+// batch bounded whatever the length; the view follows the lines when the event loop runs.
+// Lines are shown whole, the list scrolling sideways when one is wider than it.
 //
 // The highlighted line is the selected one, and only the user's whole click on a line (a
 // left press and release on it) or the keyboard moves it: a right click, a press released
@@ -12,12 +10,9 @@
 // last Click signal reported.
 
 #include <QListView>
-#include <cstdint>
 #include <string>
 
-#include "TLineWidths.h"
 #include "TListBoxModel.h"
-#include "TListBoxStrings.h"
 
 class TListBox : public QListView {
     Q_OBJECT
@@ -25,17 +20,15 @@ class TListBox : public QListView {
 public:
     explicit TListBox(QWidget* parent = nullptr);
 
-    // AddObject and AppendObject append, or while sorted insert in order.
-    TStrings& Items() { return strings; }
+    // Appends, or while sorted files in order.
+    TLineSink& Items() { return *lineModel; }
     void SetSorted(bool sorted) { lineModel->SetSorted(sorted); }
     bool Sorted() const { return lineModel->Sorted(); }
-    void InsertItem(int index, const std::string& text, intptr_t object = 0) {
-        lineModel->Insert(index, text, object);
-    }
+    void InsertFirst(const std::string& text) { lineModel->InsertFirst(text); }
     int ItemIndex() const;  // -1 when nothing is selected
     void SetItemIndex(int index);
-    int ItemCount() const { return strings.Count(); }
-    std::string ItemText(int index) const { return strings.Get(index); }
+    int ItemCount() const { return lineModel->Count(); }
+    std::string ItemText(int index) const { return lineModel->Line(index); }
     void Clear() { lineModel->Clear(); }
 
 signals:
@@ -56,6 +49,4 @@ private:
     void KeepCurrentOnSelection();
 
     TListBoxModel* lineModel;
-    TListBoxStrings strings;
-    TLineWidths widths;
 };

@@ -1,8 +1,7 @@
 #pragma once
-// The lines a list box shows, with their keys beside them in a second queue: a line is
-// found by position at once and a text's place in order by a binary search over the keys.
-// Lines that arrive are merged in together, in one pass; the queues grow at the end without
-// moving what is there.
+// The lines a list box shows, each with its key: a line is found by position at once, and
+// lines that arrive in any order are filed among them and merged in, in one pass. The queue
+// grows at either end without moving what is there.
 
 #include <deque>
 #include <string>
@@ -12,30 +11,32 @@
 
 class TListBoxRows {
 public:
-    int Count() const { return static_cast<int>(lines.size()); }
+    // A line on its way into the list in order, and how many shown lines precede it there.
+    struct TFiledLine {
+        std::string text;
+        TLineKey key;
+        int shownBefore = 0;
+    };
+
+    int Count() const { return static_cast<int>(rows.size()); }
     // index must lie in 0..Count()-1.
-    const TListBoxLine& At(int index) const { return lines[index]; }
-    // index must lie in 0..Count(); moves the lines after it.
-    void InsertAt(int index, TListBoxLine line);
-    void Append(std::vector<TListBoxLine>&& more);
-    // Merges lines that are in order, each knowing how many of these lines precede it; each
-    // goes after the lines ordered before or equal to it.
-    void MergeInOrder(std::vector<TListBoxLine>&& more);
-    // Puts lines that arrived in any order in order, equal ones keeping theirs, and tells each
-    // how many of these lines precede it, ready for MergeInOrder.
-    void FileInOrder(std::vector<TListBoxLine>& more) const;
-    // Index of the first line not ordered before text, or after it (Count() when none).
-    int LowerBound(const std::string& text) const;
-    int UpperBound(const TLineKey& key, const std::string& text) const;
-    // Index of the first line equal to text ignoring ASCII case, or -1; a linear search.
-    int Find(const std::string& text) const;
+    const std::string& At(int index) const { return rows[index].text; }
+    void Append(std::vector<std::string>&& more);
+    void Prepend(const std::string& text);
+    // Puts lines that arrived in any order in order, equal ones keeping theirs, each after
+    // the shown lines ordered before or equal to it; the shown lines must be in order.
+    std::vector<TFiledLine> FileInOrder(std::vector<std::string>&& more) const;
+    void MergeInOrder(std::vector<TFiledLine>&& filed);
     // Puts every line in order; lines that compare equal keep their order.
     void SortAll();
-    void Clear();
+    void Clear() { rows.clear(); }
 
 private:
+    struct TRow {
+        std::string text;
+        TLineKey key;
+    };
     int UpperBoundFrom(int start, const TLineKey& key, const std::string& text) const;
 
-    std::deque<TListBoxLine> lines;
-    std::deque<TLineKey> keys;  // keys[i] is the key of lines[i]
+    std::deque<TRow> rows;
 };

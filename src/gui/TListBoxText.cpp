@@ -3,6 +3,7 @@
 #include <QCollator>
 #include <algorithm>
 #include <array>
+#include <compare>
 #include <cstring>
 #include <vector>
 
@@ -62,25 +63,18 @@ const QCollatorSortKey& FullKey(const TLineKey& key, const std::string& text) {
     return *key.full;
 }
 
-}  // namespace
-
+// Byte by byte, the ASCII letters folded to upper case.
 int CompareTextAscii(const std::string& a, const std::string& b) {
-    size_t common = std::min(a.size(), b.size());
-    for (size_t i = 0; i < common; ++i) {
-        if (a[i] != b[i]) {
-            int difference = static_cast<unsigned char>(UpperAsciiChar(a[i])) -
-                             static_cast<unsigned char>(UpperAsciiChar(b[i]));
-            if (difference != 0) {
-                return difference;
-            }
-        }
-    }
-    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+    auto folded = [](char c) { return static_cast<unsigned char>(UpperAsciiChar(c)); };
+    auto order = std::lexicographical_compare_three_way(
+        a.begin(), a.end(), b.begin(), b.end(),
+        [&](char x, char y) { return folded(x) <=> folded(y); });
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }
 
-TLineKey::TLineKey() : ranks{} {}
+}  // namespace
 
-TLineKey::TLineKey(const std::string& text) : ranks{} {
+TLineKey::TLineKey(const std::string& text) {
     const std::array<unsigned char, 256>& rankOf = Ranks();
     size_t length = std::min(text.size(), kSize);
     for (size_t i = 0; i < length; ++i) {
@@ -99,18 +93,12 @@ TLineKey::TLineKey(const std::string& text) : ranks{} {
 int CompareLines(const TLineKey& key, const std::string& text, const TLineKey& otherKey,
                  const std::string& other) {
     auto [mine, theirs] = std::mismatch(key.ranks, key.ranks + TLineKey::kSize, otherKey.ranks);
-    int difference = 0;
-    if (mine != key.ranks + TLineKey::kSize) {
-        if (*mine != kUnknown && *theirs != kUnknown) {
-            return *mine - *theirs;
-        }
-        difference = FullKey(key, text).compare(FullKey(otherKey, other));
-    } else if (key.ranks[TLineKey::kSize - 1] != kEnd) {
-        difference = FullKey(key, text).compare(FullKey(otherKey, other));
+    bool differ = mine != key.ranks + TLineKey::kSize;
+    if (differ && *mine != kUnknown && *theirs != kUnknown) {
+        return *mine - *theirs;
     }
+    int difference = differ || key.ranks[TLineKey::kSize - 1] != kEnd
+                         ? FullKey(key, text).compare(FullKey(otherKey, other))
+                         : 0;
     return difference != 0 ? difference : CompareTextAscii(text, other);
-}
-
-int CompareLineTexts(const std::string& text, const std::string& other) {
-    return CompareLines(TLineKey(text), text, TLineKey(other), other);
 }

@@ -1,16 +1,13 @@
 #pragma once
-// A list box's line and the order of lines: as a reader expects an alphabetical list,
-// letter case ignored, punctuation before digits and letters, an accented letter beside its
-// base letter (one collation for every list, whatever the desktop's language). Lines the
-// collation holds equal are ordered byte by byte with the ASCII letters folded to upper case.
+// The order of a list box's lines: as a reader expects an alphabetical list, letter case
+// ignored, punctuation before digits and letters, an accented letter beside its base letter
+// (one collation for every list, whatever the desktop's language). Lines the collation holds
+// equal are ordered byte by byte with the ASCII letters folded to upper case.
 
 #include <QCollatorSortKey>
 #include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <string>
-
-int CompareTextAscii(const std::string& a, const std::string& b);
 
 // A line's key, made once per line. Its first part costs a table lookup per character: the
 // collation rank of each leading printable ASCII character, which settles the order of most
@@ -19,22 +16,13 @@ int CompareTextAscii(const std::string& a, const std::string& b);
 // kept.
 struct TLineKey {
     static constexpr size_t kSize = 64;
-    TLineKey();  // the empty text's
-
+    TLineKey() = default;  // the empty text's
     explicit TLineKey(const std::string& text);
-    unsigned char ranks[kSize];
-    mutable std::optional<QCollatorSortKey> full;
-};
 
-struct TListBoxLine {
-    std::string text;
-    intptr_t object = 0;
-    // For a line waiting to be shown in a sorted list: how many shown lines precede it.
-    int shownBefore = 0;
+    unsigned char ranks[kSize] = {};
+    mutable std::optional<QCollatorSortKey> full;
 };
 
 // Orders text (with its key) against other (with its key).
 int CompareLines(const TLineKey& key, const std::string& text, const TLineKey& otherKey,
                  const std::string& other);
-// The same for two texts alone.
-int CompareLineTexts(const std::string& text, const std::string& other);

@@ -79,7 +79,7 @@ void TMainForm::GetContainerInfo() {
     }
 
     if (current != kRootName) {
-        ListBoxContainers->InsertItem(0, kParentEntry);
+        ListBoxContainers->InsertFirst(kParentEntry);
     }
     SelectedContainer = current;
     ContainerSelected();

@@ -6,9 +6,7 @@
 
 bool IsTerminal(int fd);
 
-// Control characters and bytes that are no UTF-8 shown as escapes: "\r", "\t", "\a" and the
-// like for the usual ones, "\x1b" for the others. Everything else is kept as it is.
-std::string EscapedForTerminal(const std::string& text);
-
-// `text` as it should reach descriptor `fd`: escaped at a terminal, else byte for byte.
+// `text` as it should reach descriptor `fd`: escaped at a terminal as names are everywhere
+// they are shown (EscapedText), else byte for byte, so that what is piped or redirected holds
+// the names as they are.
 std::string TextForOutput(int fd, const std::string& text);

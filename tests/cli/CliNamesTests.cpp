@@ -57,8 +57,8 @@ TEST(CliNames, ControlCharactersReachATerminalEscapedAndAPipeAsTheyAre) {
 
     TProcessResult shown = RunCliOnTerminal({"list", ".A.Acme"}, "", true);
     EXPECT_EQ(shown.status, 0);
-    EXPECT_EQ(Lines(shown.err), (Strings{"inetOrgPerson: esc\\x1b[31mred", "inetOrgPerson: bell\\a",
-                                         "inetOrgPerson: back\\rx"}));
+    EXPECT_EQ(Lines(shown.err), (Strings{"inetOrgPerson: esc\\x1b[31mred",
+                                         "inetOrgPerson: bell\\x07", "inetOrgPerson: back\\rx"}));
 
     // A reason on a terminal names the object escaped too; through a pipe it does not.
     const std::string missing = ".No\x1bWhere.Acme";

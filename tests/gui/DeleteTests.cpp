@@ -111,7 +111,7 @@ TEST_F(DeleteTest, LongLogLinesAreShownWhole) {
 
 TEST_F(DeleteTest, AbortChangesNothing) {
     OpenAtA();
-    form->ListBoxLeaf->Items().Add("earlier line");
+    form->ListBoxLeaf->Items().Append("earlier line");
     desktop.answers.push_back(TMsgAnswer::Abort);
     ClickDelete();
 

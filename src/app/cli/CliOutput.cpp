@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "EscapedText.h"
 #include "TerminalText.h"
 
 namespace {
@@ -30,7 +31,7 @@ bool WriteOutputText(const std::string& text) {
 }
 
 bool WriteOutputLine(const std::string& line) {
-    return WriteOutputText((OutputIsTerminal() ? EscapedForTerminal(line) : line) + '\n');
+    return WriteOutputText((OutputIsTerminal() ? EscapedText(line) : line) + '\n');
 }
 
 bool OutputFailed() {
@@ -43,5 +44,5 @@ std::string OutputFailure() {
 
 std::string ForErrorOutput(const std::string& text) {
     static const bool terminal = IsTerminal(STDERR_FILENO);
-    return terminal ? EscapedForTerminal(text) : text;
+    return terminal ? EscapedText(text) : text;
 }

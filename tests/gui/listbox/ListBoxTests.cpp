@@ -1,5 +1,5 @@
-// The list box: order of lines, lookup through its string list, switching the order on and
-// off, inserting at the top, and the selection with its signals, on a shown window.
+// The list box: order of lines, filling it as a listing does, switching the order on and
+// off, a line put at the top, and the selection with its signals, on a shown window.
 
 #include <gtest/gtest.h>
 
@@ -34,14 +34,9 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&box));
     }
 
-    // Through Add, which finds each line's index, or Append, which files lines in batches.
-    void Add(const std::vector<std::string>& texts, bool append = false) {
+    void Append(const std::vector<std::string>& texts) {
         for (const std::string& text : texts) {
-            if (append) {
-                box.Items().Append(text);
-            } else {
-                box.Items().Add(text);
-            }
+            box.Items().Append(text);
         }
     }
 
@@ -52,13 +47,11 @@ protected:
 
 TEST_F(TListBoxTest, StartsUnsortedAndAppendsInArrivalOrder) {
     EXPECT_FALSE(box.Sorted());
-    EXPECT_EQ(box.Items().AddObject("b", 1), 0);
-    EXPECT_EQ(box.Items().AddObject("A", 2), 1);
-    box.Items().AppendObject("c", 3);
-    EXPECT_EQ(box.Items().AddObject("a", 4), 3);
+    box.Items().AppendObject("b", 1);
+    box.Items().Append("A");
+    EXPECT_EQ(box.ItemCount(), 2);
+    Append({"c", "a"});
     EXPECT_EQ(Texts(box), (std::vector<std::string>{"b", "A", "c", "a"}));
-    EXPECT_EQ(box.Items().Object(1), 2);
-    EXPECT_EQ(box.Items().Object(2), 3);
 }
 
 TEST_F(TListBoxTest, SortedListPlacesEachLineInAlphabeticalOrder) {
@@ -81,15 +74,22 @@ TEST_F(TListBoxTest, SortedListPlacesEachLineInAlphabeticalOrder) {
           "Z\xC3\xBCrich"}},
         {{"\xC3\xA9", "z", "[", "Z", "f", "E"}, {"[", "E", "\xC3\xA9", "f", "z", "Z"}},
     };
-    for (bool append : {false, true}) {
-        for (const TCase& c : cases) {
-            box.Clear();
-            box.SetSorted(true);
-            Add(c.arrivals, append);
-            EXPECT_EQ(Texts(box), c.order) << "append " << append;
-            box.SetSorted(false);
+    for (const TCase& c : cases) {
+        box.Clear();
+        box.SetSorted(true);
+        Append(c.arrivals);
+        EXPECT_EQ(Texts(box), c.order);
+        box.SetSorted(false);
+    }
+}
+
+int CompareFoldedBytes(std::string a, std::string b) {
+    for (std::string* text : {&a, &b}) {
+        for (char& c : *text) {
+            c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
         }
     }
+    return a.compare(b);
 }
 
 // The order's shortcut (ranks of leading ASCII characters) must agree with the collation
@@ -131,8 +131,8 @@ TEST(TListBoxOrder, AgreesWithTheCollationThenWithBytes) {
         }
         int collated =
             collator.compare(QString::fromStdString(texts[0]), QString::fromStdString(texts[1]));
-        int wanted = collated != 0 ? collated : CompareTextAscii(texts[0], texts[1]);
-        int got = CompareLineTexts(texts[0], texts[1]);
+        int wanted = collated != 0 ? collated : CompareFoldedBytes(texts[0], texts[1]);
+        int got = CompareLines(TLineKey(texts[0]), texts[0], TLineKey(texts[1]), texts[1]);
         ASSERT_EQ(got < 0, wanted < 0) << texts[0] << " | " << texts[1];
         ASSERT_EQ(got > 0, wanted > 0) << texts[0] << " | " << texts[1];
     }
@@ -146,124 +146,80 @@ TEST_F(TListBoxTest, ALongLineIsShownWholeWithASidewaysScrollBar) {
     for (bool sorted : {false, true}) {
         box.Clear();
         box.SetSorted(sorted);
-        Add({"short", longLine, "tiny"}, sorted);
+        Append({"short", longLine, "tiny"});
         QApplication::processEvents();
-        QModelIndex row = box.model()->index(box.Items().IndexOf(longLine), 0);
+        std::vector<std::string> texts = Texts(box);
+        auto at = std::find(texts.begin(), texts.end(), longLine) - texts.begin();
+        QModelIndex row = box.model()->index(static_cast<int>(at), 0);
         int drawn = box.fontMetrics().horizontalAdvance(QString::fromStdString(longLine));
         EXPECT_EQ(box.textElideMode(), Qt::ElideNone);
         EXPECT_GE(box.visualRect(row).width(), drawn) << "sorted " << sorted;
         EXPECT_GT(box.horizontalScrollBar()->maximum(), 0) << "sorted " << sorted;
     }
     box.Clear();
-    Add({"short"});
+    Append({"short"});
     QApplication::processEvents();
     EXPECT_EQ(box.horizontalScrollBar()->maximum(), 0);
 }
 
-// A line appended goes after the shown lines equal to it as well as the waiting ones, and a
-// line added for its index after appended ones counts them.
-TEST_F(TListBoxTest, AppendedLinesFollowEqualShownLinesAndCountForLaterIndexes) {
+// A line appended goes after the shown lines equal to it as well as the waiting ones.
+TEST_F(TListBoxTest, AppendedLinesFollowEqualShownAndWaitingLines) {
     box.SetSorted(true);
-    box.Items().AddObject("b", 1);
-    box.Items().AddObject("d", 2);
+    Append({"b", "d"});
     ASSERT_EQ(box.ItemText(0), "b");
-    box.Items().AppendObject("B", 3);
-    box.Items().AppendObject("a", 4);
-    box.Items().AppendObject("b", 5);
-    EXPECT_EQ(box.Items().AddObject("c", 6), 4);
-    box.Items().AppendObject("A", 7);
+    ASSERT_EQ(box.model()->rowCount(), 2);
+    Append({"B", "a", "b", "c", "A"});
     EXPECT_EQ(Texts(box), (std::vector<std::string>{"a", "A", "b", "B", "b", "c", "d"}));
-    std::vector<intptr_t> objects;
-    for (int i = 0; i < box.ItemCount(); ++i) {
-        objects.push_back(box.Items().Object(i));
-    }
-    EXPECT_EQ(objects, (std::vector<intptr_t>{4, 7, 1, 3, 5, 6, 2}));
-}
-
-TEST_F(TListBoxTest, AddObjectReturnsTheIndexWhereTheLineWent) {
-    box.SetSorted(true);
-    EXPECT_EQ(box.Items().AddObject("m", 10), 0);
-    EXPECT_EQ(box.Items().AddObject("z", 11), 1);
-    EXPECT_EQ(box.Items().AddObject("a", 12), 0);
-    EXPECT_EQ(box.Items().AddObject("n", 13), 2);
-    EXPECT_EQ(box.Items().Object(2), 13);
-    EXPECT_EQ(box.Items().Object(0), 12);
-}
-
-TEST_F(TListBoxTest, IndexOfFindsTheFirstEqualLineIgnoringCase) {
-    for (bool sorted : {false, true}) {
-        box.Clear();
-        box.SetSorted(sorted);
-        Add({"Zeta", "alpha", "Beta", "ALPHA", "beta"});
-        std::vector<std::string> texts = Texts(box);
-        for (std::string probe : {"beta", "BETA", "Alpha", "zeta"}) {
-            int index = box.Items().IndexOf(probe);
-            ASSERT_GE(index, 0) << probe;
-            auto first = std::find_if(texts.begin(), texts.end(), [&](const std::string& t) {
-                return QString::fromStdString(t).compare(QString::fromStdString(probe),
-                                                         Qt::CaseInsensitive) == 0;
-            });
-            EXPECT_EQ(index, first - texts.begin()) << probe << " sorted " << sorted;
-        }
-        EXPECT_EQ(box.Items().IndexOf("gamma"), -1);
-        EXPECT_EQ(box.Items().IndexOf("alph"), -1);
-        EXPECT_EQ(box.Items().IndexOf(""), -1);
-    }
 }
 
 TEST_F(TListBoxTest, OutOfRangeIndexesThrowAsInThePlainList) {
-    Add({"only"});
-    EXPECT_THROW(box.Items().Get(1), std::out_of_range);
-    EXPECT_THROW(box.Items().Object(-1), std::out_of_range);
-    EXPECT_THROW(box.ItemText(5), std::out_of_range);
-    EXPECT_THROW(box.InsertItem(3, "far"), std::out_of_range);
+    Append({"only"});
+    EXPECT_THROW(box.ItemText(1), std::out_of_range);
+    EXPECT_THROW(box.ItemText(-1), std::out_of_range);
     EXPECT_EQ(box.ItemCount(), 1);
 }
 
 TEST_F(TListBoxTest, SwitchingSortOnSortsTheLinesAndOffKeepsTheirOrder) {
-    Add({"c", "A", "b"});
+    Append({"c", "A", "b"});
     box.SetSorted(true);
     EXPECT_TRUE(box.Sorted());
     EXPECT_EQ(Texts(box), (std::vector<std::string>{"A", "b", "c"}));
     box.SetSorted(false);
     EXPECT_FALSE(box.Sorted());
     EXPECT_EQ(Texts(box), (std::vector<std::string>{"A", "b", "c"}));
-    box.Items().Add("a0");
+    box.Items().Append("a0");
     EXPECT_EQ(Texts(box), (std::vector<std::string>{"A", "b", "c", "a0"}));
-    EXPECT_EQ(box.Items().IndexOf("A0"), 3);
 }
 
-TEST_F(TListBoxTest, InsertAtTopOfAnUnsortedListComesFirst) {
+// As the containers list gets its "[ .. ]": after the sorted listing, lines still waiting.
+TEST_F(TListBoxTest, ALineInsertedFirstInAnUnsortedListComesFirst) {
     box.SetSorted(true);
-    Add({"Sales", "Marketing"});
+    Append({"Sales", "Marketing"});
     box.SetSorted(false);
-    box.InsertItem(0, "[ .. ]");
+    box.InsertFirst("[ .. ]");
     EXPECT_EQ(Texts(box), (std::vector<std::string>{"[ .. ]", "Marketing", "Sales"}));
-    box.InsertItem(3, "Zulu", 7);
-    box.InsertItem(1, "middle");
+    Append({"Zulu"});
+    box.InsertFirst("top");
     EXPECT_EQ(Texts(box),
-              (std::vector<std::string>{"[ .. ]", "middle", "Marketing", "Sales", "Zulu"}));
-    EXPECT_EQ(box.Items().Object(4), 7);
+              (std::vector<std::string>{"top", "[ .. ]", "Marketing", "Sales", "Zulu"}));
 }
 
-TEST_F(TListBoxTest, InsertIntoASortedListKeepsItInOrder) {
+TEST_F(TListBoxTest, ALineInsertedFirstInASortedListGoesInOrder) {
     box.SetSorted(true);
-    Add({"b", "d"});
-    box.InsertItem(0, "e");
-    box.InsertItem(2, "a");
+    Append({"b", "d"});
+    box.InsertFirst("e");
+    box.InsertFirst("a");
     EXPECT_EQ(Texts(box), (std::vector<std::string>{"a", "b", "d", "e"}));
 }
 
-// Many lines at random places, checked against a plain vector: position and order must hold
-// through every block split and merge.
+// Many lines, checked against a plain vector: arrival order, then sorting them all, then
+// filing more among them must agree with it.
 TEST_F(TListBoxTest, ManyLinesAgreeWithAPlainList) {
     std::mt19937 random(7);
     std::vector<std::string> expected;
     for (int i = 0; i < 3000; ++i) {
-        int at = static_cast<int>(random() % (expected.size() + 1));
-        std::string text = "line" + std::to_string(random() % 500);
-        box.InsertItem(at, text, i);
-        expected.insert(expected.begin() + at, text);
+        expected.push_back("line" + std::to_string(random() % 500));
+        box.Items().Append(expected.back());
     }
     ASSERT_EQ(Texts(box), expected);
     box.SetSorted(true);
@@ -271,7 +227,7 @@ TEST_F(TListBoxTest, ManyLinesAgreeWithAPlainList) {
     ASSERT_EQ(Texts(box), expected);
     for (int i = 0; i < 2000; ++i) {
         std::string text = "line" + std::to_string(random() % 700);
-        box.Items().Add(text);
+        box.Items().Append(text);
         expected.insert(std::upper_bound(expected.begin(), expected.end(), text), text);
     }
     EXPECT_EQ(Texts(box), expected);
@@ -287,7 +243,7 @@ std::string UpperAscii(std::string text) {
 }
 
 // Log lines share long beginnings and repeat, and arrive in thousands between two turns of
-// the event loop: order, returned indexes and lookups must hold across every merge.
+// the event loop: the order must hold across every merge, read at any time.
 TEST_F(TListBoxTest, LongSharedBeginningsAndRepeatsStayInOrderAcrossMerges) {
     box.SetSorted(true);
     std::mt19937 random(11);
@@ -304,14 +260,7 @@ TEST_F(TListBoxTest, LongSharedBeginningsAndRepeatsStayInOrderAcrossMerges) {
         }
         auto place = std::upper_bound(expected.begin(), expected.end(), text, before);
         int index = static_cast<int>(place - expected.begin());
-        // Lines added for their index, then a run of appended lines longer than a batch,
-        // then the two ways in turn.
-        int way = i / 4500;
-        if (way == 0 || (way == 2 && i % 2 == 0)) {
-            ASSERT_EQ(box.Items().Add(text), index) << text;
-        } else {
-            box.Items().Append(text);
-        }
+        box.Items().Append(text);
         expected.insert(place, text);
         if (i % 997 == 0) {
             ASSERT_EQ(box.ItemText(index), text);
@@ -321,17 +270,11 @@ TEST_F(TListBoxTest, LongSharedBeginningsAndRepeatsStayInOrderAcrossMerges) {
         }
     }
     ASSERT_EQ(Texts(box), expected);
-    for (const std::string& probe :
-         {shared + "17", UpperAscii(shared) + "299x", std::string("error DELETING 2")}) {
-        auto first = std::lower_bound(expected.begin(), expected.end(), probe, before);
-        bool present = first != expected.end() && UpperAscii(*first) == UpperAscii(probe);
-        EXPECT_EQ(box.Items().IndexOf(probe), present ? first - expected.begin() : -1) << probe;
-    }
 }
 
 TEST_F(TListBoxTest, LinesAddedBetweenEventsReachTheViewWhenTheLoopRuns) {
     box.SetSorted(true);
-    Add({"c", "a", "b"});
+    Append({"c", "a", "b"});
     EXPECT_EQ(box.ItemCount(), 3);
     EXPECT_TRUE(QTest::qWaitFor([&] { return box.model()->rowCount() == 3; }, 2000));
     EXPECT_EQ(box.model()->index(0, 0).data().toString(), "a");
@@ -339,26 +282,23 @@ TEST_F(TListBoxTest, LinesAddedBetweenEventsReachTheViewWhenTheLoopRuns) {
 }
 
 TEST_F(TListBoxTest, SelectionFollowsItsLineWhenWaitingLinesLandBeforeIt) {
-    for (bool append : {false, true}) {
-        box.Clear();
-        box.SetSorted(true);
-        Add({"m", "t"});
-        box.SetItemIndex(0);
-        Add({"b", "z", "a", "n"}, append);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return box.model()->rowCount() == 6; }, 2000));
-        EXPECT_EQ(box.ItemIndex(), 2) << "append " << append;
-        EXPECT_EQ(box.ItemText(box.ItemIndex()), "m");
-        // Read while lines still wait: the selection is placed among them first.
-        Add({"c", "d"}, append);
-        EXPECT_EQ(box.ItemIndex(), 4) << "append " << append;
-        EXPECT_EQ(box.ItemText(4), "m");
-    }
+    box.SetSorted(true);
+    Append({"m", "t"});
+    box.SetItemIndex(0);
+    Append({"b", "z", "a", "n"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box.model()->rowCount() == 6; }, 2000));
+    EXPECT_EQ(box.ItemIndex(), 2);
+    EXPECT_EQ(box.ItemText(box.ItemIndex()), "m");
+    // Read while lines still wait: the selection is placed among them first.
+    Append({"c", "d"});
+    EXPECT_EQ(box.ItemIndex(), 4);
+    EXPECT_EQ(box.ItemText(4), "m");
 }
 
 TEST_F(TListBoxTest, ClearEmptiesTheListAndTheSelection) {
-    Add({"a", "b"});
+    Append({"a", "b"});
     box.SetItemIndex(1);
-    box.Items().Add("waiting");
+    box.Items().Append("waiting");
     box.Clear();
     EXPECT_EQ(box.ItemCount(), 0);
     EXPECT_EQ(box.ItemIndex(), -1);
@@ -367,11 +307,11 @@ TEST_F(TListBoxTest, ClearEmptiesTheListAndTheSelection) {
 
 TEST_F(TListBoxTest, SelectionIsSetReadAndFollowsItsLine) {
     EXPECT_EQ(box.ItemIndex(), -1);
-    Add({"a", "b", "c"});
+    Append({"a", "b", "c"});
     EXPECT_EQ(box.ItemIndex(), -1);
     box.SetItemIndex(2);
     EXPECT_EQ(box.ItemIndex(), 2);
-    box.InsertItem(0, "top");
+    box.InsertFirst("top");
     EXPECT_EQ(box.ItemIndex(), 3);
     EXPECT_EQ(box.ItemText(box.ItemIndex()), "c");
     box.SetItemIndex(-1);
@@ -382,7 +322,7 @@ TEST_F(TListBoxTest, SelectionIsSetReadAndFollowsItsLine) {
 }
 
 TEST_F(TListBoxTest, LinesAreFifteenPixelsHigh) {
-    Add({"a", "b"});
+    Append({"a", "b"});
     QApplication::processEvents();
     EXPECT_EQ(box.visualRect(box.model()->index(0, 0)).height(), 15);
     EXPECT_EQ(box.visualRect(box.model()->index(1, 0)).top(),
@@ -390,7 +330,7 @@ TEST_F(TListBoxTest, LinesAreFifteenPixelsHigh) {
 }
 
 TEST_F(TListBoxTest, MouseClickSelectsAndSignalsClick) {
-    Add({"a", "b", "c"});
+    Append({"a", "b", "c"});
     QApplication::processEvents();
     QSignalSpy clicks(&box, &TListBox::Click);
     QSignalSpy doubleClicks(&box, &TListBox::DblClick);
@@ -404,7 +344,7 @@ TEST_F(TListBoxTest, MouseClickSelectsAndSignalsClick) {
 }
 
 TEST_F(TListBoxTest, DoubleClickSignalsClickThenDblClick) {
-    Add({"a", "b", "c"});
+    Append({"a", "b", "c"});
     QApplication::processEvents();
     QSignalSpy clicks(&box, &TListBox::Click);
     QSignalSpy doubleClicks(&box, &TListBox::DblClick);
@@ -416,7 +356,7 @@ TEST_F(TListBoxTest, DoubleClickSignalsClickThenDblClick) {
 }
 
 TEST_F(TListBoxTest, KeyboardMovesSelectionAndSignalsClickButSettingItDoesNot) {
-    Add({"a", "b", "c"});
+    Append({"a", "b", "c"});
     QSignalSpy clicks(&box, &TListBox::Click);
     box.SetItemIndex(0);
     EXPECT_EQ(clicks.count(), 0);
