@@ -1,5 +1,7 @@
 # The two commands a new machine needs: `make run` and `make test`. The builds are
 # CMakePresets.json's, so that `cmake --preset` and `make` build alike.
+
+# The binary folders of the presets plain and asan.
 BUILD      = build
 ASAN_BUILD = build-asan
 JOBS       ?= $(shell nproc)
