@@ -1,19 +1,24 @@
-# The two commands a new machine needs: `make run` and `make test`.
-BUILD      ?= build
-ASAN_BUILD ?= build-asan
+# The two commands a new machine needs: `make run` and `make test`. The builds are
+# CMakePresets.json's, so that `cmake --preset` and `make` build alike.
+
+# The binary folders of the presets plain and asan.
+BUILD      = build
+ASAN_BUILD = build-asan
 JOBS       ?= $(shell nproc)
 DEMO_RUN   ?= demo-run
 DEMO_LDAP  ?= demo-ldap-run
-CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTREEFELL_WERROR=ON
+# More arguments for ctest in `make check`, e.g. CHECK='-LE ldap' or CHECK='-L cli'.
+CHECK      ?=
 
-.PHONY: deps build run demo-ldap test test-asan reset-demo format bench package clean
+.PHONY: deps build run demo-ldap test test-asan check reset-demo format format-check bench \
+	package clean
 
 deps:
 	scripts/install-deps
 
 build: deps
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --preset plain
+	cmake --build --preset plain -j $(JOBS)
 
 run: build
 	scripts/run-demo $(BUILD)/bin/treefell $(DEMO_RUN)
@@ -26,24 +31,35 @@ reset-demo:
 	@echo "The demo starts afresh at the next 'make run'."
 
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --preset plain -j $(JOBS)
 	$(MAKE) test-asan
 
 test-asan: deps
-	cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DTREEFELL_SANITIZE=ON
-	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+	cmake --preset asan
+	cmake --build --preset asan -j $(JOBS)
+	ctest --preset asan -j $(JOBS)
+
+# The developer's loop: the plain build brought up to date and its tests, without looking
+# for missing packages first.
+check:
+	@[ -f $(BUILD)/CMakeCache.txt ] || { echo "make check: no build in $(BUILD)/ yet; run 'make build' once" >&2; exit 2; }
+	cmake --build --preset plain -j $(JOBS)
+	ctest --preset plain -j $(JOBS) $(CHECK)
 
 bench: build
 	bench/run $(BUILD)
 
 # A Debian package of the plain build, left in this folder: apt-get install ./treefell_*.deb
 package: build
-	cd $(BUILD) && cpack -G DEB
+	cpack --preset package
 	cp $(BUILD)/treefell_*.deb .
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+# Fails, naming each place, when `make format` would change a source file.
+format-check:
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(DEMO_LDAP)
