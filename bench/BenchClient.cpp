@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "ClientState.h"
 #include "D_NW.h"
+#include "internal/ClientState.h"
 
 void UseWorkstation(const std::string& workstationPath) {
     setenv("TREEFELL_WORKSTATION", workstationPath.c_str(), 1);

@@ -5,6 +5,7 @@
 #include "D_NW.h"
 #include "NETWIN32.h"
 #include "TStringList.h"
+#include "undo/DSUndo.h"
 
 namespace {
 
@@ -48,13 +49,13 @@ TDeleteOutcome DeleteByWalk(const std::string& workstationPath) {
     TStopwatch stopwatch;
     // An undo file as the window writes one, so that the two do the same work.
     TUndoFile undo;
-    bool undoWanted = NWUndoWanted();
-    if (undoWanted && !undo.Create(kBenchTreeName, kBenchSubtreeName, outcome.problem)) {
+    if (!DSOpenUndoFile(ctx, kBenchSubtreeName, "", false, undo, outcome.problem)) {
         ClientFreeContext(ctx);
         ForgetClient();
         return outcome;
     }
-    DSDeleteSubtree(ctx, kBenchSubtreeName, 0, hooks, undoWanted ? &undo : nullptr, stop, &target);
+    DSDeleteSubtree(ctx, kBenchSubtreeName, 0, hooks, undo.IsOpen() ? &undo : nullptr, stop,
+                    &target);
     stopwatch.Stop(outcome);
 
     outcome.finalRemoval = target.finalRemoval;

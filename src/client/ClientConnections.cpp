@@ -1,7 +1,7 @@
 // The workstation's connections, in the order of the workstation file.
 
-#include "TWorkstationClient.h"
 #include "clxwin32.h"
+#include "internal/TWorkstationClient.h"
 
 namespace {
 

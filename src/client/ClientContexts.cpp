@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "NETWIN32.h"
-#include "TWorkstationClient.h"
+#include "internal/TWorkstationClient.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // removing an object.
 
 #include "NETWIN32.h"
-#include "TWorkstationClient.h"
+#include "internal/TWorkstationClient.h"
 
 namespace {
 

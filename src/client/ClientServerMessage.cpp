@@ -1,6 +1,6 @@
 #include "ClientServerMessage.h"
 
-#include "TWorkstationClient.h"
+#include "internal/TWorkstationClient.h"
 
 std::string ClientServerMessage(TContextHandle handle) {
     TNWCode code = 0;

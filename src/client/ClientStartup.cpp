@@ -4,9 +4,9 @@
 #include <unordered_map>
 
 #include "ClientReport.h"
-#include "ClientState.h"
-#include "TWorkstationClient.h"
 #include "calwin32.h"
+#include "internal/ClientState.h"
+#include "internal/TWorkstationClient.h"
 #include "ldap/TLdapStore.h"
 #include "memory/TJournal.h"
 #include "memory/TMemoryStore.h"

@@ -1,4 +1,4 @@
-#include "DirectoryClasses.h"
+#include "internal/DirectoryClasses.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "TBatchBytes.h"
+#include "internal/TBatchBytes.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "TWorkstationConfig.h"
+#include "internal/TWorkstationConfig.h"
 
 #include <unistd.h>
 

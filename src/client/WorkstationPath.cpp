@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "TWorkstationConfig.h"
+#include "internal/TWorkstationConfig.h"
 
 namespace {
 

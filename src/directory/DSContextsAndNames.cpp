@@ -142,7 +142,3 @@ TNWCode DSCheckRemove(TContextHandle ctx, const std::string& name) {
 TNWCode DSAddEntry(TContextHandle ctx, const std::string& entry) {
     return ClientAddEntry(ctx, entry);
 }
-
-bool NWUndoWanted() {
-    return ClientUndoWanted();
-}

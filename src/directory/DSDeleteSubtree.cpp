@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "D_NW.h"
+#include "undo/DSUndo.h"
 
 namespace {
 

@@ -2,8 +2,6 @@
 // The directory layer: client start-up and trees, error texts, contexts and names, the
 // object iterator, listing and the tree walk. Results are client codes, never exceptions.
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -64,8 +62,6 @@ TNWCode DSCheckRemove(TContextHandle ctx, const std::string& name);
 // Adds the entry of an LDIF record (as DSRemoveObjectKeeping hands it out) to the context's
 // tree; kErrEntryExists for one there already, which is left as it is.
 TNWCode DSAddEntry(TContextHandle ctx, const std::string& entry);
-// False when the workstation file says "undo": false.
-bool NWUndoWanted();
 
 // The object iterator over one container's subordinates.
 struct TNDSObj {
@@ -110,44 +106,7 @@ TNWCode DSWalkTreeReporting(TContextHandle ctx, const std::string& container, ui
                             const std::string& classFilter, TWalkVisitor visitor,
                             TWalkFailure failure, const bool& stopFlag, void* userData);
 
-// The undo file of a deletion: "version: 1", then each removed entry as an LDIF record, a
-// blank line before each, in the order removed. Made with mode 0600, never over an existing
-// file nor through a symbolic link.
-class TUndoFile {
-public:
-    TUndoFile() = default;
-    ~TUndoFile();
-    TUndoFile(const TUndoFile&) = delete;
-    TUndoFile& operator=(const TUndoFile&) = delete;
-
-    // A new file in DSUndoFolder() (each missing folder made with mode 0700), named by tree,
-    // container and the time in UTC. False with the reason when it cannot be made.
-    bool Create(const std::string& tree, const std::string& container, std::string& problem);
-    // The file the caller chose, which must not exist yet.
-    bool CreateAt(const std::string& chosen, std::string& problem) {
-        bool taken = false;
-        return CreateAt(chosen, problem, taken);
-    }
-    // One entry as DSRemoveObjectKeeping hands it out, written at once; false when it
-    // cannot be, with the reason in Problem(), which names the object by `label`.
-    bool Append(const std::string& entry, const std::string& label);
-    const std::string& Path() const { return path; }
-    const std::string& Problem() const { return writeProblem; }
-
-private:
-    bool CreateAt(const std::string& chosen, std::string& problem, bool& taken);
-
-    int file = -1;
-    std::string path;
-    off_t size = 0;      // of the whole entries written
-    std::string record;  // reused for each entry
-    std::string writeProblem;
-};
-
-// $XDG_STATE_HOME/treefell/undo when XDG_STATE_HOME is absolute, else
-// ~/.local/state/treefell/undo; empty when neither place is absolute.
-std::string DSUndoFolder();
-std::string DSUndoFolderFrom(const std::string& stateHome, const std::string& home);
+class TUndoFile;  // a deletion's undo file: undo/DSUndo.h
 
 // Deleting a container with everything below it: the leaf objects, then the containers
 // deepest first, then the container itself, each removal with its log line.

@@ -12,6 +12,7 @@
 #include "TListBox.h"
 #include "TMainForm.h"
 #include "TStatusBar.h"
+#include "undo/DSUndo.h"
 
 namespace {
 
@@ -51,16 +52,10 @@ void TMainForm::BitBtnDeleteClick() {
     }
     std::string fullName = DSAddLeadingDot(SelectedContainer);
     TUndoFile undo;
-    bool undoWanted = NWUndoWanted();
-    if (undoWanted) {
-        std::string tree;
-        std::string problem;
-        DSGetTreeName(NWContext, tree);
-        if (!undo.Create(tree, fullName, problem)) {
-            ShowMsg(TMsgKind::Error, "No undo file could be made, so nothing was deleted.",
-                    problem);
-            return;
-        }
+    std::string problem;
+    if (!DSOpenUndoFile(NWContext, fullName, "", false, undo, problem)) {
+        ShowMsg(TMsgKind::Error, "No undo file could be made, so nothing was deleted.", problem);
+        return;
     }
     // Each walk level duplicates the main context: nothing may change it meanwhile.
     TControlLock lock({ComboBoxTrees, ListBoxContainers, EditCurrentContainer, BitBtnDelete});
@@ -76,7 +71,8 @@ void TMainForm::BitBtnDeleteClick() {
     hooks.before = ShowDeleting;
     hooks.line = DeleteVisitor;
     StopFlag = false;
-    DSDeleteSubtree(NWContext, fullName, 0, hooks, undoWanted ? &undo : nullptr, StopFlag, &target);
+    DSDeleteSubtree(NWContext, fullName, 0, hooks, undo.IsOpen() ? &undo : nullptr, StopFlag,
+                    &target);
     StatusBar1->SetSimpleText(HomePageAddress);
     RestoreCursor(savedCursor);
     if (!undo.Problem().empty()) {

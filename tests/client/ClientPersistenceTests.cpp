@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "TClientTest.h"
-#include "TMemoryStore.h"
+#include "memory/TMemoryStore.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "LdapDn.h"
-#include "PlainDn.h"
-#include "TLdifReader.h"
 #include "TWorkstationFixture.h"
+#include "ldif/LdapDn.h"
+#include "ldif/PlainDn.h"
+#include "ldif/TLdifReader.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "TMemoryStore.h"
 #include "TStoreContractTest.h"
 #include "TWorkstationFixture.h"
+#include "memory/TMemoryStore.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "NTypes.h"
-#include "TMemoryStore.h"
 #include "TWorkstationFixture.h"
+#include "memory/TMemoryStore.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "ClientState.h"
 #include "NETWIN32.h"
 #include "TWorkstationFixture.h"
 #include "calwin32.h"
 #include "clxwin32.h"
+#include "internal/ClientState.h"
 
 struct TListedObject {
     std::string name;

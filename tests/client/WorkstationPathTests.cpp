@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "TWorkstationConfig.h"
 #include "TWorkstationFixture.h"
+#include "internal/TWorkstationConfig.h"
 
 namespace {
 

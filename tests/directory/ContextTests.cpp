@@ -1,8 +1,8 @@
 // Contexts (tree, name context, flags) and the forms of directory names.
 
-#include "ClientState.h"
 #include "NETWIN32.h"
 #include "TDirectoryTest.h"
+#include "internal/ClientState.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "TDirectoryTest.h"
+#include "undo/DSUndo.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The object iterator: batches, its own context and buffer, failures and release.
 
-#include "ClientState.h"
 #include "NETWIN32.h"
 #include "TDirectoryTest.h"
+#include "internal/ClientState.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <chrono>
 
-#include "ClientState.h"
 #include "NETWIN32.h"
 #include "TDirectoryTest.h"
 #include "TStringList.h"
+#include "internal/ClientState.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Starting the client, opening a connection and finding the connected trees.
 
 #include "ClientReport.h"
-#include "ClientState.h"
 #include "NETWIN32.h"
 #include "TDirectoryTest.h"
 #include "TStringList.h"
+#include "internal/ClientState.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "TDirectoryTest.h"
 
-#include "ClientState.h"
 #include "NETWIN32.h"
+#include "internal/ClientState.h"
 
 void TDirectoryTest::SetUp() {
     NWConnHandle = kNoConnection;

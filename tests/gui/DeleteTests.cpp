@@ -7,10 +7,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ClientState.h"
 #include "D_NW.h"
 #include "TMainFormTest.h"
 #include "TStatusBar.h"
+#include "internal/ClientState.h"
+#include "undo/DSUndo.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <QComboBox>
 #include <QPushButton>
 
-#include "ClientState.h"
 #include "D_NW.h"
 #include "TMainFormTest.h"
 #include "TStatusBar.h"
+#include "internal/ClientState.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <QtTest/QTest>
 
-#include "ClientState.h"
 #include "D_NW.h"
 #include "TStatusBar.h"
+#include "internal/ClientState.h"
 
 void TMainFormTest::SetUp() {
     NWConnHandle = kNoConnection;

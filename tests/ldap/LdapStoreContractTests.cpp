@@ -6,10 +6,10 @@
 #include <fstream>
 #include <memory>
 
-#include "TLdapStore.h"
 #include "TSlapdServer.h"
 #include "TStoreContractTest.h"
 #include "TWorkstationFixture.h"
+#include "ldap/TLdapStore.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "LdapTestSupport.h"
-#include "TLdapStore.h"
+#include "ldap/TLdapStore.h"
 
 namespace {
 

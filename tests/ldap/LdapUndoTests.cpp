@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
-#include "LdapEntryLdif.h"
 #include "LdapTestSupport.h"
-#include "TLdapStore.h"
+#include "ldap/LdapEntryLdif.h"
+#include "ldap/TLdapStore.h"
 
 namespace {
 

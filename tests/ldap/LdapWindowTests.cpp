@@ -16,9 +16,13 @@ const std::string kLdif =
             OuEntry("ou=B,ou=A,o=Lab", "B") + UserEntry("cn=y,ou=B,ou=A,o=Lab", "y") +
             UserEntry("cn=guarded,ou=B,ou=A,o=Lab", "guarded") + OuEntry("ou=Keep,o=Lab", "Keep"));
 
+// The window fixture under its own name, so that ctest tells these from the plain window
+// tests.
+class TLdapWindowTest : public TMainFormTest {};
+
 }  // namespace
 
-TEST_F(TMainFormTest, OnASlapdTreeTheWindowBrowsesAndDeletes) {
+TEST_F(TLdapWindowTest, OnASlapdTreeTheWindowBrowsesAndDeletes) {
     TSlapdServer server("o=Lab", kLdif);
     ASSERT_TRUE(server.Started());
     WriteLdapWorkstation(station, server.Uri(), server.RootDn(), "secret", R"(, "pageSize": 2)");
@@ -42,7 +46,7 @@ TEST_F(TMainFormTest, OnASlapdTreeTheWindowBrowsesAndDeletes) {
     EXPECT_EQ(server.Dns("ou=Keep,o=Lab", "sub"), TLines{"ou=Keep,o=Lab"});
 }
 
-TEST_F(TMainFormTest, OnASlapdTreeARefusedRemovalIsLoggedWithTheServersCode) {
+TEST_F(TLdapWindowTest, OnASlapdTreeARefusedRemovalIsLoggedWithTheServersCode) {
     TSlapdServer server("o=Lab", kLdif);
     ASSERT_TRUE(server.Started());
     WriteLdapWorkstation(station, server.Uri(), "cn=user,o=Lab", "usersecret");

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "ClientState.h"
+#include "internal/ClientState.h"
 
 const char* const kLdifAcmeAxBy =
     "dn: o=Acme\nobjectClass: organization\no: Acme\n\n"

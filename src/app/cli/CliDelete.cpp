@@ -12,6 +12,7 @@
 #include "CliStop.h"
 #include "CliTerminal.h"
 #include "D_NW.h"
+#include "undo/DSUndo.h"
 
 namespace {
 
@@ -89,25 +90,6 @@ bool Confirmed(const TCliArgs& args, const std::string& container) {
     return true;
 }
 
-// The undo file the deletion writes, unless it writes none; false with the reason when it
-// cannot be made, and then nothing is deleted.
-bool MakeUndoFile(const TCliArgs& args, TContextHandle context, const std::string& container,
-                  TUndoFile& undo, bool& wanted) {
-    wanted = !args.dryRun && !args.noUndo && NWUndoWanted();
-    if (!wanted) {
-        return true;
-    }
-    std::string tree;
-    DSGetTreeName(context, tree);
-    std::string problem;
-    bool made = args.undoFile.empty() ? undo.Create(tree, container, problem)
-                                      : undo.CreateAt(args.undoFile, problem);
-    if (!made) {
-        ReportReason("no undo file, so nothing was deleted: " + problem);
-    }
-    return made;
-}
-
 // --check asks the directory about each removal: one that cannot tell is found out before
 // any line of the plan.
 bool CheckPossible(const TCliArgs& args, TContextHandle context, const std::string& container) {
@@ -135,8 +117,10 @@ int RunDelete(const TCliArgs& args) {
         return kExitUsage;
     }
     TUndoFile undo;
-    bool undoWanted = false;
-    if (!MakeUndoFile(args, session.Context(), container, undo, undoWanted)) {
+    std::string problem;
+    if (!DSOpenUndoFile(session.Context(), container, args.undoFile, args.dryRun || args.noUndo,
+                        undo, problem)) {
+        ReportReason("no undo file, so nothing was deleted: " + problem);
         return kExitUsage;
     }
 
@@ -152,7 +136,7 @@ int RunDelete(const TCliArgs& args) {
     hooks.failure = CliWalkFailure;
     uint32_t flags = (args.dryRun ? kDeleteDryRun : 0) | (args.check ? kDeleteCheck : 0);
     bool containerGone = DSDeleteSubtree(session.Context(), container, flags, hooks,
-                                         undoWanted ? &undo : nullptr, stopFlag, &target) &&
+                                         undo.IsOpen() ? &undo : nullptr, stopFlag, &target) &&
                          !args.dryRun;
     if (!stopFlag && args.dryRun) {
         log.Line("Dry run: leaf objects " + std::to_string(target.leafObjects) + ", containers " +
@@ -168,7 +152,7 @@ int RunDelete(const TCliArgs& args) {
             containerGone || args.dryRun ? 0 : 1 + ObjectsBelow(session.Context(), container);
         status = ReportStop(target, args.dryRun, left);
     }
-    if (undoWanted) {
+    if (undo.IsOpen()) {
         WriteAll(STDERR_FILENO, "Undo file: " + ForErrorOutput(undo.Path()) + "\n");
     }
     return status;

@@ -1,18 +1,27 @@
-// Putting a deletion back: the entries of its undo file added again, parents before
-// children, a line for each.
+// Putting a deletion back from its undo file, each entry's line on standard output.
 
 #include "CliCommands.h"
 #include "CliOutput.h"
 #include "CliSession.h"
 #include "CliTerminal.h"
-#include "D_NW.h"
-#include "UndoEntries.h"
+#include "undo/DSUndo.h"
+
+namespace {
+
+bool RestoreLine(const TRestoreLine& line, void* userData) {
+    if (line.code != 0) {
+        ReportServerMessage(*static_cast<TContextHandle*>(userData), line.label);
+    }
+    return WriteOutputLine(line.text);
+}
+
+}  // namespace
 
 int RunRestore(const TCliArgs& args) {
     std::vector<TUndoEntry> entries;
     std::string problem;
     // The whole file is read first: a file that is not sound adds nothing.
-    if (!ReadUndoEntries(args.container, entries, problem)) {
+    if (!DSReadUndoEntries(args.container, entries, problem)) {
         ReportReason(problem);
         return kExitUsage;
     }
@@ -20,22 +29,10 @@ int RunRestore(const TCliArgs& args) {
     if (!session.Start() || !session.SelectTree(args.tree)) {
         return kExitUsage;
     }
-    bool failed = false;
-    // The file holds them in the order removed: children first.
-    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
-        std::string line = "Would restore " + entry->label;
-        if (!args.dryRun) {
-            TNWCode code = DSAddEntry(session.Context(), entry->text);
-            line = code == 0 ? "Restored " + entry->label
-                             : "Error restoring " + entry->label + " (" + NWErrorText(code) + ")";
-            if (code != 0) {
-                failed = true;
-                ReportServerMessage(session.Context(), entry->label);
-            }
-        }
-        if (!WriteOutputLine(line)) {
-            return OutputFailedStatus();
-        }
+    TContextHandle context = session.Context();
+    bool restored = DSRestoreEntries(context, entries, args.dryRun, RestoreLine, &context);
+    if (OutputFailed()) {
+        return OutputFailedStatus();
     }
-    return failed ? kExitFailed : kExitDone;
+    return restored ? kExitDone : kExitFailed;
 }

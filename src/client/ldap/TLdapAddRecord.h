@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "NTypes.h"
-#include "TLdifReader.h"
+#include "ldif/TLdifReader.h"
 
 class TLdapAddRecord {
 public:

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "NTypes.h"
-#include "TLdapConfig.h"
+#include "internal/TLdapConfig.h"
 
 class TLdapConnection {
 public:

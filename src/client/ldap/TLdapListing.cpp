@@ -1,8 +1,8 @@
 #include "TLdapListing.h"
 
-#include "DirectoryClasses.h"
-#include "LdapDn.h"
 #include "LdapFree.h"
+#include "internal/DirectoryClasses.h"
+#include "ldif/LdapDn.h"
 
 namespace {
 

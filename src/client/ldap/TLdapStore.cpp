@@ -1,9 +1,9 @@
 #include "TLdapStore.h"
 
 #include "ClientReport.h"
-#include "DirectoryClasses.h"
-#include "LdapDn.h"
 #include "LdapFree.h"
+#include "internal/DirectoryClasses.h"
+#include "ldif/LdapDn.h"
 
 namespace {
 

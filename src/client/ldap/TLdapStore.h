@@ -11,10 +11,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "TDirectoryStore.h"
-#include "TLdapConfig.h"
 #include "TLdapConnection.h"
 #include "TLdapListing.h"
+#include "internal/TDirectoryStore.h"
+#include "internal/TLdapConfig.h"
 
 class TLdapStore : public TDirectoryStore {
 public:

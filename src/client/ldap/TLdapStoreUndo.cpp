@@ -4,11 +4,11 @@
 #include <algorithm>
 
 #include "LdapControlDelete.h"
-#include "LdapDn.h"
 #include "LdapEntryLdif.h"
 #include "LdapResults.h"
 #include "TLdapAddRecord.h"
 #include "TLdapStore.h"
+#include "ldif/LdapDn.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <cstring>
 
 #include "ClientReport.h"
-#include "LdapDn.h"
-#include "LdifEntryText.h"
-#include "LdifLoader.h"
 #include "WriteAll.h"
+#include "ldif/LdapDn.h"
+#include "ldif/LdifEntry.h"
+#include "ldif/LdifEntryText.h"
 
 namespace {
 

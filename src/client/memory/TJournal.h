@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "NTypes.h"
-#include "TLdifReader.h"
 #include "TMemoryTree.h"
+#include "ldif/TLdifReader.h"
 
 class TJournal {
 public:

@@ -3,8 +3,9 @@
 #include <sys/stat.h>
 
 #include "ClientReport.h"
-#include "LdapDn.h"
-#include "LdifEntryText.h"
+#include "ldif/LdapDn.h"
+#include "ldif/LdifEntry.h"
+#include "ldif/LdifEntryText.h"
 
 TMemoryStore::TMemoryStore(std::string ldifPath, std::optional<TDottedName> user,
                            TDottedName defaultContext)

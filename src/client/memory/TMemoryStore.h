@@ -8,9 +8,9 @@
 #include <string>
 
 #include "LdifLoader.h"
-#include "TDirectoryStore.h"
 #include "TJournal.h"
 #include "TMemoryTree.h"
+#include "internal/TDirectoryStore.h"
 
 class TMemoryStore : public TDirectoryStore {
 public:

@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "DirectoryClasses.h"
+#include "internal/DirectoryClasses.h"
 
 namespace {
 

@@ -10,7 +10,9 @@
 #include <cstring>
 #include <ctime>
 
+#include "DSUndo.h"
 #include "D_NW.h"
+#include "NETWIN32.h"
 #include "WriteAll.h"
 
 namespace {
@@ -146,4 +148,17 @@ bool TUndoFile::Append(const std::string& entry, const std::string& label) {
     }
     size += static_cast<off_t>(record.size());
     return true;
+}
+
+bool DSOpenUndoFile(TContextHandle ctx, const std::string& container, const std::string& chosen,
+                    bool turnedOff, TUndoFile& undo, std::string& problem) {
+    if (turnedOff || !ClientUndoWanted()) {
+        return true;
+    }
+    if (!chosen.empty()) {
+        return undo.CreateAt(chosen, problem);
+    }
+    std::string tree;
+    DSGetTreeName(ctx, tree);
+    return undo.Create(tree, container, problem);
 }

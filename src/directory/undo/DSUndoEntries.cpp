@@ -1,8 +1,10 @@
-#include "UndoEntries.h"
+// Reading an undo file back: the entries a deletion removed, each as the LDIF record a
+// store's AddEntry takes.
 
-#include "LdifEntryText.h"
-#include "LdifLoader.h"
-#include "TLdifReader.h"
+#include "DSUndo.h"
+#include "ldif/LdifEntry.h"
+#include "ldif/LdifEntryText.h"
+#include "ldif/TLdifReader.h"
 
 namespace {
 
@@ -12,8 +14,8 @@ std::string Where(const std::string& path, unsigned long line, const std::string
 
 }  // namespace
 
-bool ReadUndoEntries(const std::string& path, std::vector<TUndoEntry>& entries,
-                     std::string& problem) {
+bool DSReadUndoEntries(const std::string& path, std::vector<TUndoEntry>& entries,
+                       std::string& problem) {
     entries.clear();
     TLdifReader reader(path);
     if (!reader.IsOpen()) {

@@ -1,0 +1,22 @@
+#pragma once
+// The entry an LDIF record describes, read as both the built-in store's loader and the
+// reader of undo files read it: its DN, its class and the dotted name a client hands out.
+
+#include <string>
+#include <vector>
+
+#include "TDottedName.h"
+#include "TLdifReader.h"
+
+// The entry one record describes, or the reason it is none.
+struct TLdifEntry {
+    std::string dn;
+    std::string baseClass;
+    std::string problem;
+};
+
+// `firstRecord`: the record may begin with a version line. A record of that line alone is
+// no entry and no problem: its DN is empty.
+TLdifEntry ReadLdifEntry(const std::vector<TLdifLine>& lines, bool firstRecord);
+// The entry's name, or the reason it has none a client can hand out.
+std::string LdifEntryName(const TLdifEntry& entry, TDottedName& name);

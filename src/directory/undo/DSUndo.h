@@ -1,0 +1,86 @@
+#pragma once
+// Undo files: the writer a deletion keeps each removed entry in before its removal, the
+// reader that takes a file back whole, and the restore that adds its entries again.
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "NTypes.h"
+
+// The undo file of a deletion: "version: 1", then each removed entry as an LDIF record, a
+// blank line before each, in the order removed. Made with mode 0600, never over an existing
+// file nor through a symbolic link.
+class TUndoFile {
+public:
+    TUndoFile() = default;
+    ~TUndoFile();
+    TUndoFile(const TUndoFile&) = delete;
+    TUndoFile& operator=(const TUndoFile&) = delete;
+
+    // A new file in DSUndoFolder() (each missing folder made with mode 0700), named by tree,
+    // container and the time in UTC. False with the reason when it cannot be made.
+    bool Create(const std::string& tree, const std::string& container, std::string& problem);
+    // The file the caller chose, which must not exist yet.
+    bool CreateAt(const std::string& chosen, std::string& problem) {
+        bool taken = false;
+        return CreateAt(chosen, problem, taken);
+    }
+    // One entry as DSRemoveObjectKeeping hands it out, written at once; false when it
+    // cannot be, with the reason in Problem(), which names the object by `label`.
+    bool Append(const std::string& entry, const std::string& label);
+    bool IsOpen() const { return file >= 0; }
+    const std::string& Path() const { return path; }
+    const std::string& Problem() const { return writeProblem; }
+
+private:
+    bool CreateAt(const std::string& chosen, std::string& problem, bool& taken);
+
+    int file = -1;
+    std::string path;
+    off_t size = 0;      // of the whole entries written
+    std::string record;  // reused for each entry
+    std::string writeProblem;
+};
+
+// $XDG_STATE_HOME/treefell/undo when XDG_STATE_HOME is absolute, else
+// ~/.local/state/treefell/undo; empty when neither place is absolute.
+std::string DSUndoFolder();
+std::string DSUndoFolderFrom(const std::string& stateHome, const std::string& home);
+
+// Opens `undo` for deleting `container` from the context's tree, unless undo files are
+// turned off: by the workstation file ("undo": false) or by the caller (`turnedOff`, for a
+// dry run or when asked for none). The file is `chosen` when that is not empty, else a new
+// one in DSUndoFolder(). False with the reason when it cannot be made, and then nothing may
+// be deleted; `undo` stays closed when none is wanted.
+bool DSOpenUndoFile(TContextHandle ctx, const std::string& container, const std::string& chosen,
+                    bool turnedOff, TUndoFile& undo, std::string& problem);
+
+struct TUndoEntry {
+    std::string label;  // "Class: name", the name typeless as the deletion's log gives it
+    std::string text;   // "dn:" and the user attributes
+};
+
+// Every entry of the file in file order (the order removed), or false with the reason
+// ("file: line N: what") when the file cannot be read or any record is no entry: nothing is
+// taken from a file that is not whole. Read as the LDIF loader reads: a regular file only,
+// no symbolic link, no value given by URL, no NUL byte.
+bool DSReadUndoEntries(const std::string& path, std::vector<TUndoEntry>& entries,
+                       std::string& problem);
+
+// One entry put back, or its plan, as the restore's log shows it.
+struct TRestoreLine {
+    TNWCode code;              // 0 when the entry was added, or would be
+    const std::string& label;  // "Class: name"
+    const std::string& text;   // "Restored …", "Error restoring … (…)", "Would restore …"
+};
+
+// Each entry's line; false stops the restore after it.
+using TRestoreHook = bool (*)(const TRestoreLine& line, void* userData);
+
+// Adds `entries` (as DSReadUndoEntries gives them) to the context's tree, parents before
+// children, each with its line; with `dryRun` only the lines. True when every entry was
+// added (or would be) and no line stopped the restore.
+bool DSRestoreEntries(TContextHandle ctx, const std::vector<TUndoEntry>& entries, bool dryRun,
+                      TRestoreHook hook, void* userData);
