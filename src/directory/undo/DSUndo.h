@@ -1,5 +1,5 @@
 #pragma once
-// Undo files: the writer a deletion keeps each removed entry in before its removal, the
+// Undo files: the writer a deletion keeps each removed entry in before its line is logged, the
 // reader that takes a file back whole, and the restore that adds its entries again.
 
 #include <sys/types.h>
