@@ -150,16 +150,15 @@ TNWCode ClientNextObject(TContextHandle handle, TResultBuffer bufferHandle, char
 
 namespace {
 
-// The tree and canonical name an operation on the object `name` of the context acts on, the
-// workstation file's remove fault for it in `code`; nullptr when there is none.
-TTree* RemovalTarget(TContextHandle handle, const char* name, TDottedName& canonical,
-                     TNWCode& code) {
+// The tree and canonical name of the object `name` of the context; nullptr when there is
+// none, with the code.
+TTree* NamedTarget(TContextHandle handle, const char* name, TDottedName& canonical, TNWCode& code) {
     TContext* context = ContextOf(handle, code);
     TTree* tree = context != nullptr ? TreeOf(*context, code) : nullptr;
     if (tree == nullptr) {
         return nullptr;
     }
-    // An empty name stands for the name context: never what a removal means.
+    // An empty name stands for the name context: never an object to remove or keep.
     if (name == nullptr || name[0] == '\0') {
         code = kErrBadName;
         return nullptr;
@@ -167,8 +166,17 @@ TTree* RemovalTarget(TContextHandle handle, const char* name, TDottedName& canon
     TDottedName fullName;
     bool container = false;
     if ((code = FullName(*context, name, fullName)) != 0 ||
-        (code = tree->store->Find(fullName, canonical, container)) != 0 ||
-        (code = FaultFor(tree->faults.remove, canonical)) != 0) {
+        (code = tree->store->Find(fullName, canonical, container)) != 0) {
+        return nullptr;
+    }
+    return tree;
+}
+
+// NamedTarget for a removal, which also meets the workstation file's remove fault for it.
+TTree* RemovalTarget(TContextHandle handle, const char* name, TDottedName& canonical,
+                     TNWCode& code) {
+    TTree* tree = NamedTarget(handle, name, canonical, code);
+    if (tree == nullptr || (code = FaultFor(tree->faults.remove, canonical)) != 0) {
         return nullptr;
     }
     return tree;
@@ -189,6 +197,14 @@ TNWCode ClientRemoveObjectKeeping(TContextHandle handle, const char* name, std::
     TDottedName canonical;
     TTree* tree = RemovalTarget(handle, name, canonical, code);
     return tree != nullptr ? tree->store->RemoveKeepingEntry(canonical, entry) : code;
+}
+
+TNWCode ClientReadEntryRecord(TContextHandle handle, const char* name, std::string& entry) {
+    entry.clear();
+    TNWCode code = 0;
+    TDottedName canonical;
+    TTree* tree = NamedTarget(handle, name, canonical, code);
+    return tree != nullptr ? tree->store->ReadEntryRecord(canonical, entry) : code;
 }
 
 TNWCode ClientCheckRemove(TContextHandle handle, const char* name) {
