@@ -1,6 +1,8 @@
 // Result buffers, listing a container batch by batch, reading the objects of a batch, and
 // removing an object.
 
+#include <unistd.h>
+
 #include "NETWIN32.h"
 #include "internal/TWorkstationClient.h"
 
@@ -182,13 +184,28 @@ TTree* RemovalTarget(TContextHandle handle, const char* name, TDottedName& canon
     return tree;
 }
 
+// The workstation file's exitAfterRemove fault: the program ends the moment the removal is
+// made, as one that crashed there, with nothing written after it.
+void ExitIfFaulted(const TTree& tree, const TDottedName& removed) {
+    if (!tree.faults.exitAfterRemove.empty()) {
+        auto found = tree.faults.exitAfterRemove.find(FaultKey(removed));
+        if (found != tree.faults.exitAfterRemove.end()) {
+            _exit(found->second);
+        }
+    }
+}
+
 }  // namespace
 
 TNWCode ClientRemoveObject(TContextHandle handle, const char* name) {
     TNWCode code = 0;
     TDottedName canonical;
     TTree* tree = RemovalTarget(handle, name, canonical, code);
-    return tree != nullptr ? tree->store->Remove(canonical) : code;
+    if (tree == nullptr || (code = tree->store->Remove(canonical)) != 0) {
+        return code;
+    }
+    ExitIfFaulted(*tree, canonical);
+    return 0;
 }
 
 TNWCode ClientRemoveObjectKeeping(TContextHandle handle, const char* name, std::string& entry) {
@@ -196,7 +213,11 @@ TNWCode ClientRemoveObjectKeeping(TContextHandle handle, const char* name, std::
     TNWCode code = 0;
     TDottedName canonical;
     TTree* tree = RemovalTarget(handle, name, canonical, code);
-    return tree != nullptr ? tree->store->RemoveKeepingEntry(canonical, entry) : code;
+    if (tree == nullptr || (code = tree->store->RemoveKeepingEntry(canonical, entry)) != 0) {
+        return code;
+    }
+    ExitIfFaulted(*tree, canonical);
+    return 0;
 }
 
 TNWCode ClientReadEntryRecord(TContextHandle handle, const char* name, std::string& entry) {

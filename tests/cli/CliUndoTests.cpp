@@ -325,3 +325,24 @@ TEST(CliUndo, AnEntryKeptTwiceIsRestoredAsItWasLast) {
     EXPECT_NE(journal.find("description: removed\n"), std::string::npos) << journal;
     EXPECT_EQ(journal.find("description: read\n"), std::string::npos) << journal;
 }
+
+// A program that ends the moment a removal is made, before its line or anything else, has the
+// entry in the undo file already: restore puts back everything it removed.
+TEST(CliUndo, AnEntryRemovedJustBeforeTheProgramDiedIsInTheUndoFile) {
+    TWorkstationFixture workstation;
+    WriteAcmeWorkstation(workstation, R"(, "faults": {"exitAfterRemove": {"y.B.A.Acme": 77}})");
+    std::string undoFile = workstation.Folder() + "/died.ldif";
+    TProcessResult died = RunCli({"delete", "--yes", "--undo-file", undoFile, ".A.Acme"});
+    EXPECT_EQ(died.status, 77) << died.err;
+    EXPECT_EQ(Lines(died.out), Strings{"Deleted inetOrgPerson: x.A.Acme"});
+    EXPECT_EQ(ListedObjects(".B.A.Acme"), Strings{});
+    EXPECT_EQ(FileText(undoFile),
+              kUndoHeader + "dn: cn=x,ou=A,o=Acme\nobjectClass: inetOrgPerson\ncn: x\nsn: x\n\n" +
+                  "dn: cn=y,ou=B,ou=A,o=Acme\nobjectClass: inetOrgPerson\ncn: y\nsn: y\n\n");
+
+    TProcessResult restored = RunCli({"restore", undoFile});
+    EXPECT_EQ(restored.status, 0) << restored.err;
+    EXPECT_EQ(Lines(restored.out),
+              (Strings{"Restored inetOrgPerson: y.B.A.Acme", "Restored inetOrgPerson: x.A.Acme"}));
+    EXPECT_EQ(ListedObjects(".B.A.Acme"), Strings{"inetOrgPerson: y"});
+}
