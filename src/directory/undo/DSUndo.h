@@ -1,6 +1,6 @@
 #pragma once
-// Undo files: the writer a deletion keeps each removed entry in before its line is logged, the
-// reader that takes a file back whole, and the restore that adds its entries again.
+// Undo files: the writer a deletion keeps each entry in before its removal is made, the reader
+// that takes back every whole entry, and the restore that adds them again.
 
 #include <sys/types.h>
 
