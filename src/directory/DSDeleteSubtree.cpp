@@ -29,8 +29,10 @@ bool KeepThenRemove(TDeletion& deletion, TContextHandle ctx, const std::string& 
                     TNWCode& code) {
     TUndoFile& undo = *deletion.undo;
     code = DSReadEntryRecord(ctx, name, deletion.entry);
-    // Gone already: there is nothing to keep, and the removal meets the same.
-    if (code == kErrNoSuchEntry) {
+    // What the directory answered for the object (gone already, no access, a server that
+    // went away) is what its removal would meet: the object's error line, nothing removed.
+    // An entry there that cannot be made a record is the undo file's failure and stops.
+    if (code != 0 && code != kErrStoreFailure) {
         return true;
     }
     if (code != 0) {

@@ -141,10 +141,11 @@ struct TDeleteHooks {
 void DSObjectLabel(const TNDSObj& rec, std::string& label);
 
 // Runs the three steps. With `undo`, each entry goes into it, synced, before its removal is
-// made; one that cannot be read or that the file cannot take stops the deletion before that
-// removal, with no line for it (its Problem() says why). A raised
-// stopFlag (or a hook's false, which raises it) ends the walks between two removals, and the
-// container itself is then never removed. True when the container itself was removed (or
-// would be, in a dry run).
+// made; one the directory holds but cannot hand out as a record (kErrStoreFailure), or that
+// the file cannot take, stops the deletion before that removal, with no line for it (its
+// Problem() says why). Any other code of the read is the object's error line, as its
+// removal's would be. A raised stopFlag (or a hook's false, which raises it) ends the walks
+// between two removals, and the container itself is then never removed. True when the
+// container itself was removed (or would be, in a dry run).
 bool DSDeleteSubtree(TContextHandle ctx, const std::string& container, uint32_t flags,
                      const TDeleteHooks& hooks, TUndoFile* undo, bool& stopFlag, void* userData);
