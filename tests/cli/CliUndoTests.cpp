@@ -209,6 +209,16 @@ TEST(CliUndo, RestoreTakesNothingFromAFileThatIsNotSound) {
         {"change.ldif", entry + "\ndn: ou=N,o=Acme\nchangetype: delete\n",
          "line 5: a change record"},
         {"include.ldif", "include: file:///etc/passwd\n\n" + entry, "line 1:"},
+        {"latin1.ldif", "version: 1\n\ndn:: b3U9/04sbz1BY21l\nobjectClass: organizationalUnit\n",
+         "line 3: the DN \"ou=\xffN,o=Acme\" is not UTF-8"},
+        {"twodns.ldif", "version: 1\n\n" + entry + "dn: ou=M,o=Acme\n",
+         "line 3: a second \"dn:\" line in the record of \"ou=N,o=Acme\""},
+        {"badtype.ldif", "version: 1\n\n" + entry + "bad type!: x\n",
+         "line 3: \"bad type!\" is not an attribute description"},
+        {"emptyoption.ldif", "version: 1\n\n" + entry + "cn;: x\n",
+         "line 3: \"cn;\" is not an attribute description"},
+        {"version.ldif", "version: 2\n\n" + entry,
+         "line 1: LDIF version \"2\" is not read; only version 1 is"},
     };
     for (const TCase& c : cases) {
         workstation.AddFile(c.name, c.text);
