@@ -351,3 +351,24 @@ TEST(CliUndo, RestoreRefusesAnUndoFileOthersMayHaveWritten) {
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(Lines(result.out), Strings{"Restored inetOrgPerson: backdoor.Acme"});
 }
+
+TEST(CliUndo, BinaryValuesHoldingNulBytesComeBackByteForByte) {
+    TWorkstationFixture workstation;
+    const std::string user = BinaryUserEntry("cn=bin,ou=A,o=Acme", "bin");
+    workstation.WriteSingleTree("ACME_TREE", AcmeLdif(OuEntry("ou=A,o=Acme", "A") + user));
+    TProcessResult deleted = RunCli({"delete", "--yes", ".A.Acme"});
+    ASSERT_EQ(deleted.status, 0) << deleted.err;
+    std::string first = UndoFileOf(deleted);
+    Strings removed = Entries(first);
+    ASSERT_EQ(removed.size(), 2u);
+    EXPECT_EQ(removed[0] + "\n", user);
+
+    TProcessResult restored = RunCli({"restore", first});
+    EXPECT_EQ(restored.status, 0) << restored.err;
+    EXPECT_EQ(Lines(restored.out), (Strings{"Restored organizationalUnit: A.Acme",
+                                            "Restored inetOrgPerson: bin.A.Acme"}));
+    // The journal kept the values whole: a new process deletes the same entries again.
+    TProcessResult again = RunCli({"delete", "--yes", ".A.Acme"});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(Entries(UndoFileOf(again)), removed);
+}
