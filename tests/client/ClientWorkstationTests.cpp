@@ -203,8 +203,13 @@ TEST_F(ClientWorkstationTest, BadFilesKeepTheClientFromStartingAndSayWhy) {
          acme + "dn: ou=A,o=Acme\nobjectClass: organizationalUnit\ndescription: a" +
              std::string(1, '\0') + "b\n\ndn: ou=Lost,o=Acme\nobjectClass: organizationalUnit\n",
          {"t.ldif: line 4", "NUL"}},
-        {"", acme + "dn: cn=x,o=Acme\nobjectClass: person\nsn:: YQBi\n", {"t.ldif: line 4", "NUL"}},
+        // A binary value may hold NUL bytes; a class the client names objects by may not.
+        {"", acme + "dn: cn=x,o=Acme\nobjectClass:: cGVyAHNvbg==\n", {"t.ldif: line 4", "NUL"}},
         {"", acme + "dn:: Y249YQBiLG89QWNtZQ==\nobjectClass: person\n", {"t.ldif: line 4", "NUL"}},
+        {"", "version: 2\n" + acme, {"t.ldif: line 1", "version \"2\" is not read"}},
+        {"",
+         acme + "dn: cn=x,o=Acme\nobjectClass: person\nbad type!: x\n",
+         {"t.ldif: line 4", "\"bad type!\" is not an attribute description"}},
         {"",
          acme + "dn: cn=" + std::string(256, 'x') + ",o=Acme\nobjectClass: person\n",
          {"t.ldif: line 4", "is 266 bytes long", "at most 255"}},

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "LdapResults.h"
+#include "OwnerOnly.h"
 
 namespace {
 
@@ -34,11 +35,9 @@ bool ReadPassword(const std::string& path, std::string& password, std::string& r
         reason = path + ": the password file is not a plain file";
         return false;
     }
-    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+    reason = OpenToOthers(path, "the password file", info, S_IRWXG | S_IRWXO);
+    if (!reason.empty()) {
         close(fd);
-        reason = path +
-                 ": the password file is open to group or others; allow only its owner"
-                 " (chmod 600)";
         return false;
     }
     char buffer[4096];

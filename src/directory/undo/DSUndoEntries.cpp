@@ -2,6 +2,7 @@
 // store's AddEntry takes.
 
 #include "DSUndo.h"
+#include "DSUndoTrust.h"
 #include "ldif/LdifEntry.h"
 #include "ldif/LdifEntryText.h"
 #include "ldif/TLdifReader.h"
@@ -20,6 +21,9 @@ bool DSReadUndoEntries(const std::string& path, std::vector<TUndoEntry>& entries
     TLdifReader reader(path);
     if (!reader.IsOpen()) {
         problem = path + ": " + reader.OpenProblem();
+        return false;
+    }
+    if (!DSCheckUndoFileOwner(reader.File(), path, problem)) {
         return false;
     }
     std::vector<TLdifLine> lines;
