@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "LdapResults.h"
+#include "ldif/TLdifReader.h"
 
 namespace {
 
@@ -21,17 +22,19 @@ constexpr int kOperationSeconds = 30;
 constexpr auto kRetryPause = std::chrono::seconds(2);
 constexpr const char* kSystemAuthorities = "/etc/ssl/certs/ca-certificates.crt";
 
-// The first line of a file that only its owner may read; the reason otherwise.
+// The first line of a file that only its owner may read; the reason otherwise. Opened as
+// an LDIF file is, so that a FIFO or a device is refused rather than waited on.
 bool ReadPassword(const std::string& path, std::string& password, std::string& reason) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    std::string problem;
+    int fd = OpenLdifFile(path, O_RDONLY, problem);
     if (fd < 0) {
-        reason = path + ": the password file cannot be read (" + std::strerror(errno) + ")";
+        reason = path + ": the password file " + problem;
         return false;
     }
     struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (fstat(fd, &info) != 0) {
         close(fd);
-        reason = path + ": the password file is not a plain file";
+        reason = path + ": the password file cannot be read (" + std::strerror(errno) + ")";
         return false;
     }
     if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
