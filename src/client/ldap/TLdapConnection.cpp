@@ -67,7 +67,8 @@ int NoInteraction(LDAP*, unsigned, void*, void*) {
 
 }  // namespace
 
-TLdapConnection::TLdapConnection(TLdapConfig config) : config(std::move(config)) {}
+TLdapConnection::TLdapConnection(TLdapConfig config)
+    : config(std::move(config)), handshake(std::chrono::seconds(kNetworkSeconds)) {}
 
 TLdapConnection::~TLdapConnection() {
     Drop();
@@ -88,7 +89,7 @@ LDAP* TLdapConnection::Handle(TNWCode& code, std::string& reason) {
         return nullptr;
     }
     if ((code = Connect(reason)) != 0) {
-        if (code == kErrServerDown) {
+        if (code == kErrServerDown || code == kErrTimeout) {
             retryAfter = std::chrono::steady_clock::now() + kRetryPause;
         }
         Drop();
@@ -121,6 +122,18 @@ std::string TLdapConnection::ServerMessage(int result) {
 }
 
 TNWCode TLdapConnection::Connect(std::string& reason) {
+    handshake.Arm();
+    TNWCode code = ConnectAndBind(reason);
+    handshake.Disarm();
+    if (code != 0 && handshake.TimedOut()) {
+        reason = config.uri + ": the TLS handshake did not finish within " +
+                 std::to_string(kNetworkSeconds) + " s";
+        return kErrTimeout;
+    }
+    return code;
+}
+
+TNWCode TLdapConnection::ConnectAndBind(std::string& reason) {
     (void)kNoLdapInit;
     if (int result = ldap_initialize(&ld, config.uri.c_str()); result != LDAP_SUCCESS) {
         ld = nullptr;
@@ -145,7 +158,8 @@ TNWCode TLdapConnection::Connect(std::string& reason) {
         set = ldap_set_option(ld, LDAP_OPT_X_TLS_REQUIRE_CERT, &demand) == LDAP_OPT_SUCCESS &&
               ldap_set_option(ld, LDAP_OPT_X_TLS_CACERTFILE, authorities.c_str()) ==
                   LDAP_OPT_SUCCESS &&
-              ldap_set_option(ld, LDAP_OPT_X_TLS_NEWCTX, &newContext) == LDAP_OPT_SUCCESS;
+              ldap_set_option(ld, LDAP_OPT_X_TLS_NEWCTX, &newContext) == LDAP_OPT_SUCCESS &&
+              handshake.Install(ld);
     }
     if (!set) {
         reason = config.uri + ": the connection settings were refused (" + authorities + ")";
