@@ -111,6 +111,10 @@ TNWCode TLdapConnection::Failed(int result) {
     if (LdapConnectionLost(result)) {
         ++losses;
         Drop();
+        // A server that stalls would make every operation after it wait its own bound.
+        if (result == LDAP_TIMEOUT) {
+            retryAfter = std::chrono::steady_clock::now() + kRetryPause;
+        }
     }
     return LdapResultCode(result);
 }
