@@ -48,6 +48,11 @@ TEST_F(ClientReportTest, EveryDiagnosticOfTheClientGoesToTheSinkAndNoneToStandar
          R"({"connections": [{"tree": "T"}], "trees": {"T": {"ldif": "tree.ldif"}}})",
          "dn: cn=z,ou=A,o=Acme\nchangetype: delete\n\n", 0,
          "tree.journal.ldif: line 1: warning: \"cn=z,ou=A,o=Acme\" is not in the directory"},
+        // libldap's LDIF routines would print their own finding in front of the reason.
+        {"journal value that is not base64",
+         R"({"connections": [{"tree": "T"}], "trees": {"T": {"ldif": "tree.ldif"}}})",
+         "dn:: !!\nchangetype: delete\n\n", kErrClientNotStarted,
+         "tree.journal.ldif: line 1: a line cannot be parsed"},
         {"journal cut in its last record",
          R"({"connections": [{"tree": "T"}], "trees": {"T": {"ldif": "tree.ldif"}}})",
          "dn: cn=x,ou=A,o=Acme\nchangetype: delete\n\ndn: cn=y,ou=B,o", 0,

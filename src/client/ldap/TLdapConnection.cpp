@@ -17,6 +17,14 @@ namespace {
 // set here, before main, so that no call can come first.
 const bool kNoLdapInit = setenv("LDAPNOINIT", "1", 1) == 0;
 
+// libldap and its LDIF routines print some of their own findings to standard error
+// ("ldap_pvt_decode_b64_inplace: invalid base64 ..."), in front of the reason the program
+// gives for the same fault; they are dropped, before main as well.
+void DropLibraryText(const char*) {}
+const bool kQuietLibrary =
+    ber_set_option(nullptr, LBER_OPT_LOG_PRINT_FN, reinterpret_cast<void*>(DropLibraryText)) ==
+    LBER_OPT_SUCCESS;
+
 constexpr int kNetworkSeconds = 5;
 constexpr int kOperationSeconds = 30;
 constexpr auto kRetryPause = std::chrono::seconds(2);
@@ -139,6 +147,7 @@ TNWCode TLdapConnection::Connect(std::string& reason) {
 
 TNWCode TLdapConnection::ConnectAndBind(std::string& reason) {
     (void)kNoLdapInit;
+    (void)kQuietLibrary;
     if (int result = ldap_initialize(&ld, config.uri.c_str()); result != LDAP_SUCCESS) {
         ld = nullptr;
         reason = config.uri + ": not a directory server address (" + ldap_err2string(result) + ")";
