@@ -132,6 +132,9 @@ TEST_F(ClientReportTest, APasswordFileThatIsNoRegularFileIsRefusedWithoutWaiting
             for (int i = 0; i < 40 && !started; ++i) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
+            if (started) {
+                return;
+            }
             if (int end = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); end >= 0) {
                 close(end);
             }
