@@ -1,16 +1,18 @@
 #include "internal/TWorkstationConfig.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 
 #include "ClientReport.h"
 
@@ -294,9 +296,11 @@ void ReadShape(const json& root, const std::filesystem::path& folder, TWorkstati
 }
 
 // What the parser lets through and this file refuses: a key given twice in one object (the
-// parser would keep the last) and a control character in any key or text (a NUL would cut a
-// path short where the system reads it). A second pass over the text, since the parser's own
-// hook costs time in proportion to the list an object closes in.
+// parser would keep the last), a control character in any key or text (a NUL would cut a
+// path short where the system reads it) and nesting deeper than the file's settings go, which
+// would cost the parser and the places kept here without end. A pass of its own over the
+// text, before the parse, since the parser's own hook costs time in proportion to the list an
+// object closes in.
 class TStrictCheck : public nlohmann::json_sax<json> {
 public:
     bool null() override { return Advance(); }
@@ -347,6 +351,10 @@ private:
     }
 
     bool Open(bool array) {
+        if (frames.size() == kDeepest) {
+            throw TShapeError{Place() + " is nested more than " + std::to_string(kDeepest) +
+                              " levels deep, deeper than any setting"};
+        }
         TFrame frame;
         frame.where = Place();
         frame.array = array;
@@ -366,34 +374,69 @@ private:
         return true;
     }
 
+    // The parser lets only UTF-8 through, in which U+0080 to U+009F are 0xC2 0x80 to 0xC2 0x9F.
     static void CheckText(const std::string& text, const std::string& where) {
-        for (unsigned char c : text) {
-            if (c < 0x20 || c == 0x7F) {
+        for (size_t i = 0; i < text.size(); ++i) {
+            auto c = static_cast<unsigned char>(text[i]);
+            unsigned control = c < 0x20 || c == 0x7F ? c : 0x100;
+            if (c == 0xC2 && i + 1 < text.size()) {
+                auto next = static_cast<unsigned char>(text[i + 1]);
+                control = next >= 0x80 && next <= 0x9F ? next : control;
+            }
+            if (control != 0x100) {
                 char code[8];
-                std::snprintf(code, sizeof code, "U+%04X", c);
+                std::snprintf(code, sizeof code, "U+%04X", control);
                 throw TShapeError{where + " holds a control character (" + code + ")"};
             }
         }
     }
 
+    // The settings go five levels deep: the file, trees, a tree, its faults, a fault table.
+    static constexpr size_t kDeepest = 8;
     std::vector<TFrame> frames;
 };
+
+// The whole of a regular file. O_NONBLOCK: opening a FIFO would otherwise wait for a writer.
+bool ReadWhole(const std::string& path, std::string& text, std::string& problem) {
+    int file = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat status {};
+    if (file < 0 || fstat(file, &status) != 0) {
+        problem = std::strerror(errno);
+        if (file >= 0) {
+            close(file);
+        }
+        return false;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        close(file);
+        problem = "not a regular file";
+        return false;
+    }
+    fcntl(file, F_SETFL, fcntl(file, F_GETFL) & ~O_NONBLOCK);
+    char buffer[65536];
+    ssize_t count = 0;
+    while ((count = read(file, buffer, sizeof buffer)) > 0) {
+        text.append(buffer, static_cast<size_t>(count));
+    }
+    problem = count < 0 ? std::strerror(errno) : "";
+    close(file);
+    return count == 0;
+}
 
 }  // namespace
 
 bool ReadWorkstation(const std::string& path, TWorkstationConfig& config) {
     config = TWorkstationConfig{};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        ClientReport(path + ": the workstation file cannot be read");
+    std::string text;
+    std::string problem;
+    if (!ReadWhole(path, text, problem)) {
+        ClientReport(path + ": the workstation file cannot be read (" + problem + ")");
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
     try {
-        json root = json::parse(text.str());
         TStrictCheck check;
-        json::sax_parse(text.str(), &check);
+        json::sax_parse(text, &check);
+        json root = json::parse(text);
         std::error_code error;
         ReadShape(root, std::filesystem::absolute(path, error).parent_path(), config);
         return true;

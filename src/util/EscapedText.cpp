@@ -122,6 +122,18 @@ std::string EscapedText(const std::string& text) {
     return shown;
 }
 
+bool IsUtf8(const std::string& text) {
+    for (size_t at = 0; at < text.size();) {
+        char32_t point = 0;
+        size_t length = DecodeUtf8(text, at, point);
+        if (length == 0) {
+            return false;
+        }
+        at += length;
+    }
+    return true;
+}
+
 std::string UnescapedText(const std::string& shown) {
     std::string name;
     name.reserve(shown.size());

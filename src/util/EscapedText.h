@@ -9,6 +9,10 @@
 
 std::string EscapedText(const std::string& text);
 
+// Whether every byte of `text` belongs to a UTF-8 sequence (no stray, overlong or cut-off
+// sequence, no surrogate).
+bool IsUtf8(const std::string& text);
+
 // Reads a shown or typed text back into the name: the escapes above become their bytes, and
 // every other backslash pair stays as it is, as in dotted names (which never escape x, t, n
 // or r), so EscapedText followed by UnescapedText gives back every name in dotted form.

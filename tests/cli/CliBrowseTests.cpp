@@ -126,7 +126,8 @@ TEST(CliStart, AClientThatDoesNotStartGivesExitTwoAndOneLine) {
                    "Could not find server/tree connection. InitNetWare returned error " +
                        NWErrorText(kErrNoMoreConnections)},
              // The client's own reason joins the line instead of a line of its own.
-             TCase{"", notStarted + ": @/workstation.json: the workstation file cannot be read"},
+             TCase{"", notStarted + ": @/workstation.json: the workstation file cannot be read (" +
+                           std::strerror(ENOENT) + ")"},
              TCase{
                  R"({"connections": [{"tree": "ACME_TREE", "primary": true}],
                        "trees": {"ACME_TREE": {"ldif": "gone.ldif"}}})",

@@ -140,6 +140,25 @@ TEST(CliStop, AnOutputThatFailsStopsTheDeletionAndSaysWhy) {
     }
 }
 
+// The stop line counts what is left by walking it again; when that walk cannot read it all,
+// the line says so rather than give the part it counted.
+TEST(CliStop, WhatIsLeftThatCannotBeReadIsNotGivenANumber) {
+    TWorkstationFixture workstation;
+    WriteAcmeWorkstation(workstation, R"(, "faults": {"nextObject": {"y.B.A.Acme": -302}})");
+    int output = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(output, 0);
+    TProcessResult result = RunCliWritingTo({"delete", "--yes", ".A.Acme"}, output);
+    close(output);
+
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(Lines(result.err),
+              (Strings{"treefell-cli: cannot write standard output: " +
+                           std::string(std::strerror(ENOSPC)),
+                       "Stopped: 1 leaf objects and 0 containers deleted; what is left cannot be "
+                       "counted",
+                       "Undo file: " + UndoFileOf(result)}));
+}
+
 TEST(CliStop, EveryCommandSaysWhenItsOutputIsLost) {
     TWorkstationFixture workstation;
     WriteAcmeWorkstation(workstation);

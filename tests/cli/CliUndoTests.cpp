@@ -219,6 +219,16 @@ TEST(CliUndo, RestoreTakesNothingFromAFileThatIsNotSound) {
         {"change.ldif", entry + "\ndn: ou=N,o=Acme\nchangetype: delete\n",
          "line 5: a change record"},
         {"include.ldif", "include: file:///etc/passwd\n\n" + entry, "line 1:"},
+        {"latin1.ldif", "version: 1\n\ndn:: b3U9/04sbz1BY21l\nobjectClass: organizationalUnit\n",
+         "line 3: the DN \"ou=\xffN,o=Acme\" is not UTF-8"},
+        {"twodns.ldif", "version: 1\n\n" + entry + "dn: ou=M,o=Acme\n",
+         "line 3: a second \"dn:\" line in the record of \"ou=N,o=Acme\""},
+        {"badtype.ldif", "version: 1\n\n" + entry + "bad type!: x\n",
+         "line 3: \"bad type!\" is not an attribute description"},
+        {"emptyoption.ldif", "version: 1\n\n" + entry + "cn;: x\n",
+         "line 3: \"cn;\" is not an attribute description"},
+        {"version.ldif", "version: 2\n\n" + entry,
+         "line 1: LDIF version \"2\" is not read; only version 1 is"},
     };
     for (const TCase& c : cases) {
         workstation.AddFile(c.name, c.text);
@@ -345,4 +355,146 @@ TEST(CliUndo, AnEntryRemovedJustBeforeTheProgramDiedIsInTheUndoFile) {
     EXPECT_EQ(Lines(restored.out),
               (Strings{"Restored inetOrgPerson: y.B.A.Acme", "Restored inetOrgPerson: x.A.Acme"}));
     EXPECT_EQ(ListedObjects(".B.A.Acme"), Strings{"inetOrgPerson: y"});
+}
+
+namespace {
+
+constexpr uid_t kOtherUser = 65534;  // nobody
+
+// A deletion of .A.Acme that must not start, the reason naming `reason`.
+void ExpectRefusedDeletion(const Strings& extra, const std::string& reason) {
+    Strings args = {"delete", "--yes"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.push_back(".A.Acme");
+    TProcessResult result = RunCli(args);
+    EXPECT_EQ(result.status, 2) << reason;
+    EXPECT_EQ(result.out, "") << reason;
+    EXPECT_TRUE(result.err.starts_with("treefell-cli: no undo file, so nothing was deleted: "))
+        << result.err;
+    EXPECT_NE(result.err.find(reason), std::string::npos) << result.err;
+    EXPECT_EQ(ListedObjects(".A.Acme"), (Strings{"inetOrgPerson: x", "organizationalUnit: B"}));
+}
+
+void MakeFolder(const std::string& folder, mode_t mode) {
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(chmod(folder.c_str(), mode), 0) << folder;
+}
+
+// An undo file as another user could leave it: it adds an entry with a password.
+const std::string kBackdoor =
+    "version: 1\n\ndn: cn=backdoor,o=Acme\nobjectClass: inetOrgPerson\ncn: backdoor\n"
+    "sn: B\nuserPassword: secret\n";
+
+void ExpectRefusedRestore(const std::string& path, const std::string& reason) {
+    TProcessResult result = RunCli({"restore", path});
+    EXPECT_EQ(result.status, 2) << reason;
+    EXPECT_EQ(result.out, "") << reason;
+    EXPECT_EQ(result.err, "treefell-cli: " + path + ": " + reason + "\n");
+    EXPECT_EQ(ListedObjects(".Acme"), (Strings{"inetOrgPerson: Admin", "organizationalUnit: A"}));
+}
+
+}  // namespace
+
+TEST(CliUndo, ADeletionWritesNoUndoFileWhereOthersMayWrite) {
+    TWorkstationFixture workstation;
+    WriteAcmeWorkstation(workstation);
+    const std::string state = workstation.Folder() + "/state";
+    const std::string writable = " may be written by group or others";
+    struct TCase {
+        std::string folder;  // made with `mode`, its parents with 0700
+        mode_t mode;
+        Strings args;
+        std::string reason;
+    };
+    const TCase cases[] = {
+        {state, 0777, {}, state + ": the folder" + writable},
+        {state + "/treefell", 0770, {}, state + "/treefell: the folder" + writable},
+        {state + "/treefell/undo", 0702, {}, state + "/treefell/undo: the folder" + writable},
+        {workstation.Folder() + "/open",
+         0777,
+         {"--undo-file", workstation.Folder() + "/open/u.ldif"},
+         workstation.Folder() + "/open: the folder" + writable},
+    };
+    for (const TCase& c : cases) {
+        MakeFolder(state + "/treefell/undo", 0700);
+        MakeFolder(state + "/treefell", 0700);
+        MakeFolder(state, 0700);
+        MakeFolder(c.folder, c.mode);
+        ExpectRefusedDeletion(c.args, c.reason);
+        ASSERT_EQ(chmod(c.folder.c_str(), 0700), 0);
+    }
+    EXPECT_FALSE(std::filesystem::exists(workstation.Folder() + "/open/u.ldif"));
+    EXPECT_EQ(FilesIn(UndoFolder(workstation)), 0u);
+    // In a sticky folder, as /tmp is, nobody else can take the file away.
+    MakeFolder(workstation.Folder() + "/shared", 01777);
+    TProcessResult result = RunCli(
+        {"delete", "--yes", "--undo-file", workstation.Folder() + "/shared/u.ldif", ".A.Acme"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(Entries(workstation.Folder() + "/shared/u.ldif").size(), 4u);
+}
+
+TEST(CliUndo, ADeletionWritesNoUndoFileInAFolderOfAnotherUser) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a folder to another user";
+    }
+    TWorkstationFixture workstation;
+    WriteAcmeWorkstation(workstation);
+    const std::string treefell = workstation.Folder() + "/state/treefell";
+    MakeFolder(treefell + "/undo", 0700);
+    ASSERT_EQ(chown(treefell.c_str(), kOtherUser, 0), 0);
+    ExpectRefusedDeletion({}, treefell + ": the folder belongs to another user (uid 65534)");
+    ASSERT_EQ(chown(treefell.c_str(), 0, 0), 0);
+    const std::string theirs = workstation.Folder() + "/theirs";
+    MakeFolder(theirs, 0755);
+    ASSERT_EQ(chown(theirs.c_str(), kOtherUser, 0), 0);
+    ExpectRefusedDeletion({"--undo-file", theirs + "/u.ldif"},
+                          theirs + ": the folder belongs to another user (uid 65534)");
+}
+
+TEST(CliUndo, RestoreRefusesAnUndoFileOthersMayHaveWritten) {
+    TWorkstationFixture workstation;
+    WriteAcmeWorkstation(workstation);
+    const std::string path = workstation.Folder() + "/backdoor.ldif";
+    workstation.AddFile("backdoor.ldif", kBackdoor);
+    for (mode_t mode : {0666, 0620, 0602}) {
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        ExpectRefusedRestore(path,
+                             "the undo file may be written by group or others; allow only its "
+                             "owner to write (chmod go-w)");
+    }
+    if (geteuid() == 0) {
+        ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+        ASSERT_EQ(chown(path.c_str(), kOtherUser, 0), 0);
+        ExpectRefusedRestore(
+            path,
+            "the undo file belongs to another user (uid 65534); only the user's own is "
+            "trusted");
+        ASSERT_EQ(chown(path.c_str(), 0, 0), 0);
+    }
+    // Others may read the user's own file: that is for the user to decide.
+    ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+    TProcessResult result = RunCli({"restore", path});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(Lines(result.out), Strings{"Restored inetOrgPerson: backdoor.Acme"});
+}
+
+TEST(CliUndo, BinaryValuesHoldingNulBytesComeBackByteForByte) {
+    TWorkstationFixture workstation;
+    const std::string user = BinaryUserEntry("cn=bin,ou=A,o=Acme", "bin");
+    workstation.WriteSingleTree("ACME_TREE", AcmeLdif(OuEntry("ou=A,o=Acme", "A") + user));
+    TProcessResult deleted = RunCli({"delete", "--yes", ".A.Acme"});
+    ASSERT_EQ(deleted.status, 0) << deleted.err;
+    std::string first = UndoFileOf(deleted);
+    Strings removed = Entries(first);
+    ASSERT_EQ(removed.size(), 2u);
+    EXPECT_EQ(removed[0] + "\n", user);
+
+    TProcessResult restored = RunCli({"restore", first});
+    EXPECT_EQ(restored.status, 0) << restored.err;
+    EXPECT_EQ(Lines(restored.out), (Strings{"Restored organizationalUnit: A.Acme",
+                                            "Restored inetOrgPerson: bin.A.Acme"}));
+    // The journal kept the values whole: a new process deletes the same entries again.
+    TProcessResult again = RunCli({"delete", "--yes", ".A.Acme"});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(Entries(UndoFileOf(again)), removed);
 }

@@ -1,9 +1,14 @@
 // The client's one report function: every diagnostic reaches the sink, and a hold keeps
 // lines back until whoever holds them decides.
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "ClientReport.h"
 #include "TClientTest.h"
@@ -43,6 +48,11 @@ TEST_F(ClientReportTest, EveryDiagnosticOfTheClientGoesToTheSinkAndNoneToStandar
          R"({"connections": [{"tree": "T"}], "trees": {"T": {"ldif": "tree.ldif"}}})",
          "dn: cn=z,ou=A,o=Acme\nchangetype: delete\n\n", 0,
          "tree.journal.ldif: line 1: warning: \"cn=z,ou=A,o=Acme\" is not in the directory"},
+        // libldap's LDIF routines would print their own finding in front of the reason.
+        {"journal value that is not base64",
+         R"({"connections": [{"tree": "T"}], "trees": {"T": {"ldif": "tree.ldif"}}})",
+         "dn:: !!\nchangetype: delete\n\n", kErrClientNotStarted,
+         "tree.journal.ldif: line 1: a line cannot be parsed"},
         {"journal cut in its last record",
          R"({"connections": [{"tree": "T"}], "trees": {"T": {"ldif": "tree.ldif"}}})",
          "dn: cn=x,ou=A,o=Acme\nchangetype: delete\n\ndn: cn=y,ou=B,o", 0,
@@ -85,6 +95,59 @@ TEST_F(ClientReportTest, AJournalThatCannotBeWrittenIsReported) {
         << reported[0];
     FreeContext();
     std::filesystem::remove(workstation.Folder() + "/tree.journal.ldif");
+}
+
+// A password file is opened as an LDIF file is: a FIFO would otherwise wait for a writer at
+// the start. Should the start wait all the same, the test opens the FIFO's other end after
+// two seconds, so that it fails rather than hangs.
+TEST_F(ClientReportTest, APasswordFileThatIsNoRegularFileIsRefusedWithoutWaiting) {
+    enum class TKind { kFifo, kLink, kDirectory };
+    struct TCase {
+        TKind kind;
+        const char* said;
+    };
+    const TCase cases[] = {
+        {TKind::kFifo, "lab.pw: the password file cannot be opened: it is a FIFO, not a regular"},
+        {TKind::kLink, "lab.pw: the password file cannot be opened: it is a symbolic link"},
+        {TKind::kDirectory, "lab.pw: the password file cannot be opened: it is a directory"},
+    };
+    const std::string path = workstation.Folder() + "/lab.pw";
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.said);
+        reported.clear();
+        workstation.AddFile("secret.pw", "secret\n");
+        chmod((workstation.Folder() + "/secret.pw").c_str(), 0600);
+        if (c.kind == TKind::kFifo) {
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        } else if (c.kind == TKind::kLink) {
+            ASSERT_EQ(symlink("secret.pw", path.c_str()), 0);
+        } else {
+            ASSERT_TRUE(std::filesystem::create_directory(path));
+        }
+        workstation.WriteWorkstation(
+            R"({"connections": [{"tree": "T"}], "trees": {"T": {"ldap": {"uri": "ldapi://%2Fnone",)"
+            R"( "bindDN": "cn=Admin,o=Lab", "passwordFile": "lab.pw"}}}})");
+        std::atomic<bool> started{false};
+        std::thread rescuer([&] {
+            for (int i = 0; i < 40 && !started; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            if (started) {
+                return;
+            }
+            if (int end = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); end >= 0) {
+                close(end);
+            }
+        });
+        TNWCode code = ClientStart(0, 0);
+        started = true;
+        rescuer.join();
+        EXPECT_EQ(code, kErrBadCredentials);
+        ASSERT_EQ(reported.size(), 1u);
+        EXPECT_NE(reported[0].find(c.said), std::string::npos) << reported[0];
+        ClientShutdown();
+        std::filesystem::remove(path);
+    }
 }
 
 TEST_F(ClientReportTest, HoldsKeepLinesBackAndHandThemOutwardInOrder) {

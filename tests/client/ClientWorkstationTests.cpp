@@ -112,11 +112,13 @@ TEST_F(ClientWorkstationTest, NoConnectionsAtAll) {
 
 TEST_F(ClientWorkstationTest, BadFilesKeepTheClientFromStartingAndSayWhy) {
     struct TCase {
-        const char* json;
+        std::string json;
         std::string ldif;
         std::vector<std::string> reason;
     };
     const std::string tree = R"(, "trees": {"T": {"ldif": "t.ldif"}}})";
+    // Nesting cost the parse memory in proportion to the square of its depth.
+    const std::string nested = std::string(2000, '[') + std::string(2000, ']');
     const std::string connections = R"({"connections": [{"tree": "T", "primary": true}])";
     const std::string acme = "dn: o=Acme\nobjectClass: organization\n\n";
     // 64 levels of "O=a" make a full name of exactly 255 bytes; one more is too long.
@@ -201,13 +203,36 @@ TEST_F(ClientWorkstationTest, BadFilesKeepTheClientFromStartingAndSayWhy) {
          "",
          {"connections[0].user", "control character (U+0009)"}},
         {R"({"connections": [], "trees": {"T\u001b": {}}})", "", {"trees has a key", "U+001B"}},
+        // C1 controls, escaped or as UTF-8 bytes.
+        {R"({"connections": [{"tree": "T\u0085"}]})",
+         "",
+         {"connections[0].tree", "control character (U+0085)"}},
+        {"{\"connections\": [], \"trees\": {\"T\xc2\x9b\": {}}}",
+         "",
+         {"trees has a key", "U+009B"}},
+        {"{\"connections\": [{\"tree\": \"\xc2\x80\"}]}", "", {"connections[0].tree", "U+0080"}},
+        {R"({"connections": [{"tree": "T\u00a0\u00ff"}], "trees": {"T\u00a0\u00ff": {"ldif": 1}}})",
+         "",
+         {"trees.T\xc2\xa0\xc3\xbf.ldif", "not a string"}},
+        {R"({"connections": )" + nested + "}",
+         "",
+         {"workstation.json: the file.connections[0][0][0][0][0][0][0] is",
+          "nested more than 8 levels deep"}},
+        {R"({"connections": [], "trees": {"T": {"faults": {"list": {"A": [[[[1]]]]}}}}})",
+         "",
+         {"trees.T.faults.list.A[0][0]", "nested more than 8 levels deep"}},
         // A NUL byte would once end its line and swallow the record after it.
         {"",
          acme + "dn: ou=A,o=Acme\nobjectClass: organizationalUnit\ndescription: a" +
              std::string(1, '\0') + "b\n\ndn: ou=Lost,o=Acme\nobjectClass: organizationalUnit\n",
          {"t.ldif: line 4", "NUL"}},
-        {"", acme + "dn: cn=x,o=Acme\nobjectClass: person\nsn:: YQBi\n", {"t.ldif: line 4", "NUL"}},
+        // A binary value may hold NUL bytes; a class the client names objects by may not.
+        {"", acme + "dn: cn=x,o=Acme\nobjectClass:: cGVyAHNvbg==\n", {"t.ldif: line 4", "NUL"}},
         {"", acme + "dn:: Y249YQBiLG89QWNtZQ==\nobjectClass: person\n", {"t.ldif: line 4", "NUL"}},
+        {"", "version: 2\n" + acme, {"t.ldif: line 1", "version \"2\" is not read"}},
+        {"",
+         acme + "dn: cn=x,o=Acme\nobjectClass: person\nbad type!: x\n",
+         {"t.ldif: line 4", "\"bad type!\" is not an attribute description"}},
         {"",
          acme + "dn: cn=" + std::string(256, 'x') + ",o=Acme\nobjectClass: person\n",
          {"t.ldif: line 4", "is 266 bytes long", "at most 255"}},
@@ -222,8 +247,8 @@ TEST_F(ClientWorkstationTest, BadFilesKeepTheClientFromStartingAndSayWhy) {
          {"t.ldif: line 4", "the DN", "1048586 bytes long"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.json[0] != 0 ? c.json : c.ldif.substr(0, 200));
-        if (c.json[0] != 0) {
+        SCOPED_TRACE((!c.json.empty() ? c.json : c.ldif).substr(0, 200));
+        if (!c.json.empty()) {
             workstation.WriteWorkstation(c.json);
         } else if (!c.ldif.empty()) {
             workstation.AddFile("t.ldif", c.ldif);
@@ -238,7 +263,8 @@ TEST_F(ClientWorkstationTest, BadFilesKeepTheClientFromStartingAndSayWhy) {
     }
     unsetenv("TREEFELL_WORKSTATION");
     setenv("TREEFELL_WORKSTATION", (workstation.Folder() + "/none.json").c_str(), 1);
-    ExpectStartFailure({"none.json", "cannot be read"});
+    ExpectStartFailure(
+        {"none.json: the workstation file cannot be read (No such file or directory)"});
 }
 
 // Server exports begin with a suffix whose ancestors no record describes.

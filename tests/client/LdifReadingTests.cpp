@@ -8,6 +8,7 @@
 
 #include "TWorkstationFixture.h"
 #include "ldif/LdapDn.h"
+#include "ldif/LdifEntry.h"
 #include "ldif/PlainDn.h"
 #include "ldif/TLdifReader.h"
 
@@ -34,6 +35,17 @@ TEST(PlainDn, ReadsWhatLibldapReadsAndLeavesTheRestToIt) {
         TDottedName plain;
         EXPECT_FALSE(ParsePlainDn(dn, plain));
         EXPECT_TRUE(plain.empty());
+    }
+}
+
+TEST(LdifEntry, AnAttributeDescriptionIsANameOrAnOidWithOptions) {
+    for (const char* text : {"cn", "c", "userCertificate;binary", "cn;lang-en;x-1", "2.5.4.3",
+                             "x-Type2", "2.5.4.3;binary"}) {
+        EXPECT_TRUE(IsAttributeDescription(text)) << text;
+    }
+    for (const char* text : {"", "bad type!", "cn;", ";binary", "cn;;x", "-cn", "c_n", "1a", "2..5",
+                             "2.5.", ".2", "cn;x_y", "cn:"}) {
+        EXPECT_FALSE(IsAttributeDescription(text)) << text;
     }
 }
 

@@ -98,6 +98,8 @@ TEST_F(MemoryStoreUndo, AnAdditionThatCannotBeMadeLeavesTreeAndJournalAsTheyWere
         {"objectClass: person\n", kErrBadName},
         {"dn: cn=n,ou=A,o=Acme\ncn: n\n", kErrBadName},  // no class
         {"dn: cn=n,ou=A,o=Acme\nobjectClass: person\ncn:< file:///etc/passwd\n", kErrBadName},
+        {"dn: cn=n,ou=A,o=Acme\nobjectClass: person\nbad type!: n\n", kErrBadName},
+        {"dn:: Y249/24sb3U9QSxvPUFjbWU=\nobjectClass: person\n", kErrBadName},  // not UTF-8
     };
     for (const TCase& c : cases) {
         EXPECT_EQ(store->AddEntry(c.entry), c.code) << c.entry;

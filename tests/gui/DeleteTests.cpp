@@ -1,5 +1,6 @@
 // Deleting the selected container on the third page, and the status-bar link.
 
+#include <sys/stat.h>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -250,16 +251,26 @@ TEST_F(DeleteTest, TheStatusBarOpensTheAddressOnlyWhileItShowsIt) {
 TEST_F(DeleteTest, AnUndoFileThatCannotBeMadeIsAnErrorBoxAndNothingIsDeleted) {
     OpenAtA();
     station.AddFile("blocker", "");
-    setenv("XDG_STATE_HOME", (station.Folder() + "/blocker").c_str(), 1);
-    ClickDelete();
-    ASSERT_EQ(desktop.messages.size(), 2u);
-    EXPECT_EQ(desktop.messages[1].kind, TMsgKind::Error);
-    EXPECT_EQ(desktop.messages[1].text, "No undo file could be made, so nothing was deleted.");
-    EXPECT_NE(desktop.messages[1].details.find("/blocker/treefell cannot be made"),
-              std::string::npos)
-        << desktop.messages[1].details;
-    EXPECT_EQ(Lines(form->ListBoxLeaf), TLines{});
-    EXPECT_EQ(AcmeNow(), (TLines{"Admin", "A"}));
+    // A folder anyone may write in is refused as one that cannot be made.
+    const std::string open = station.Folder() + "/open";
+    std::filesystem::create_directory(open);
+    ASSERT_EQ(chmod(open.c_str(), 0777), 0);
+    const std::pair<std::string, std::string> cases[] = {
+        {station.Folder() + "/blocker", "/blocker/treefell cannot be made"},
+        {open, "/open: the folder may be written by group or others"},
+    };
+    for (const auto& [stateHome, reason] : cases) {
+        desktop.messages.clear();
+        setenv("XDG_STATE_HOME", stateHome.c_str(), 1);
+        ClickDelete();
+        ASSERT_EQ(desktop.messages.size(), 2u);
+        EXPECT_EQ(desktop.messages[1].kind, TMsgKind::Error);
+        EXPECT_EQ(desktop.messages[1].text, "No undo file could be made, so nothing was deleted.");
+        EXPECT_NE(desktop.messages[1].details.find(reason), std::string::npos)
+            << desktop.messages[1].details;
+        EXPECT_EQ(Lines(form->ListBoxLeaf), TLines{});
+        EXPECT_EQ(AcmeNow(), (TLines{"Admin", "A"}));
+    }
 
     // With a folder that can be made, the deletion's entries are in its undo file.
     setenv("XDG_STATE_HOME", (station.Folder() + "/state").c_str(), 1);

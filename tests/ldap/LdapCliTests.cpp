@@ -194,6 +194,48 @@ TEST(LdapCli, TheWorkstationFilesFaultsApplyToAServerTree) {
     EXPECT_EQ(ListedObjects(".Lab"), (Strings{"inetOrgPerson: user", "organizationalUnit: Sales"}));
 }
 
+// A server that stops answering mid-deletion: the first removal that waits out the operation
+// bound loses the connection, as when the server goes away, and the walk ends at its next
+// batch rather than waiting that bound once for each object left. Should it wait all the
+// same, the server answers again after 45 s, so that the test fails rather than hangs.
+TEST(LdapCli, AServerThatStallsMidDeletionCostsOneTimeoutNotOneAnObject) {
+    TSlapdServer server("o=Lab",
+                        LabLdif(OuEntry("ou=Big,o=Lab", "Big") + Users("ou=Big,o=Lab", 1500)));
+    ASSERT_TRUE(server.Started());
+    TWorkstationFixture workstation;
+    WriteLdapWorkstation(workstation, server.Uri(), server.RootDn(), "secret");
+
+    auto start = std::chrono::steady_clock::now();
+    auto run = std::async(std::launch::async, [] {
+        return RunCli({"delete", "--yes", ".Big.Lab"});
+    });
+    auto deadline = start + std::chrono::seconds(10);
+    while (Exists(server.Uri(), "cn=u50,ou=Big,o=Lab") &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    server.Pause();
+    std::future_status ended = run.wait_for(std::chrono::seconds(45));
+    server.Resume();
+    TProcessResult first = run.get();
+    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(ended, std::future_status::ready);
+    EXPECT_LT(took.count(), 40.0);
+    EXPECT_EQ(first.status, 1) << first.err;
+    Strings lines = Lines(first.out);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) {
+                                return line.find("did not answer in time") != std::string::npos;
+                            }),
+              1);
+    EXPECT_TRUE(HasError(lines, "Error deleting .Big.Lab", "cannot be reached"));
+    EXPECT_LT(CountStarting(lines, "Error deleting inetOrgPerson: "), 500);
+
+    TProcessResult second = RunCli({"delete", "--yes", ".Big.Lab"});
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_TRUE(server.Dns("ou=Big,o=Lab", "sub").empty());
+}
+
 TEST(LdapCli, AfterTheServerWentAwayMidDeletionTheNextRunFinishes) {
     TSlapdServer server("o=Lab",
                         LabLdif(OuEntry("ou=Big,o=Lab", "Big") + Users("ou=Big,o=Lab", 1500)));

@@ -12,13 +12,15 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
-// A with a user, a group and B holding a user with a password hash and the ACL's guarded user.
+// A with a user, a group and B holding a user with a password hash, one with binary values
+// and the ACL's guarded user.
 const std::string kSubtree =
     OuEntry("ou=A,o=Lab", "A") + UserEntry("cn=x,ou=A,o=Lab", "x") +
     OuEntry("ou=B,ou=A,o=Lab", "B") +
     "dn: cn=pw,ou=B,ou=A,o=Lab\nobjectClass: inetOrgPerson\ncn: pw\nsn: P\n"
     "userPassword: {SSHA}abcdefghijklmnopqrstuvwxyz012345\nmail: pw@lab.example\n"
     "description:: w6l0w6k=\n\n" +
+    BinaryUserEntry("cn=bin,ou=B,ou=A,o=Lab", "bin") +
     UserEntry("cn=guarded,ou=B,ou=A,o=Lab", "guarded") +
     "dn: cn=staff,ou=A,o=Lab\nobjectClass: groupOfNames\ncn: staff\n"
     "member: cn=x,ou=A,o=Lab\nmember: cn=pw,ou=B,ou=A,o=Lab\n\n";
@@ -48,7 +50,14 @@ TEST(LdapCliUndo, ADeletedSubtreeRestoredComparesEqualWithLdapsearch) {
     TWorkstationFixture workstation;
     WriteLdapWorkstation(workstation, server.Uri(), server.RootDn(), "secret");
     Strings before = Snapshot(server, "ou=A,o=Lab");
-    ASSERT_EQ(before.size(), 6u);
+    ASSERT_EQ(before.size(), 7u);
+    ASSERT_EQ(std::count_if(before.begin(), before.end(),
+                            [](const std::string& entry) {
+                                return entry.find("\nuserCertificate;binary:: MIIB") !=
+                                           std::string::npos &&
+                                       entry.find("\njpegPhoto:: /9j/4AAQ") != std::string::npos;
+                            }),
+              1);
 
     TProcessResult deleted = RunCli({"delete", "--yes", ".A.Lab"});
     ASSERT_EQ(deleted.status, 0) << deleted.err;
@@ -67,7 +76,7 @@ TEST(LdapCliUndo, ADeletedSubtreeRestoredComparesEqualWithLdapsearch) {
     EXPECT_EQ(
         std::count_if(lines.begin(), lines.end(),
                       [](const std::string& line) { return line.starts_with("Error restoring "); }),
-        6);
+        7);
     EXPECT_EQ(Snapshot(server, "ou=A,o=Lab"), before);
 }
 

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <time.h>
 
+#include <chrono>
 #include <fstream>
 
+#include "ClientReport.h"
 #include "LdapTestSupport.h"
+#include "TSilentPeer.h"
 #include "ldap/TLdapStore.h"
 
 namespace {
@@ -39,7 +43,46 @@ TLdapConfig BoundAs(const std::string& uri, const std::string& bindDN, const std
     return config;
 }
 
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 }  // namespace
+
+// A server that accepts and never completes the TLS handshake, over ldaps:// or after
+// granting StartTLS: the connection gives up at the connect bound, waiting rather than
+// spinning. The peer hangs up after eight seconds, so that a handshake without a bound fails
+// the test rather than hangs it.
+TEST(LdapStore, ATlsHandshakeThatNeverCompletesEndsAtTheConnectBoundWithoutSpinning) {
+    std::vector<std::string> reported;
+    SetClientReportSink([&](const std::string& line) { reported.push_back(line); });
+    for (bool startTls : {false, true}) {
+        SCOPED_TRACE(startTls ? "StartTLS" : "ldaps://");
+        reported.clear();
+        TSilentPeer peer(startTls, std::chrono::seconds(8));
+        ASSERT_NE(peer.Address(), "");
+        TLdapConfig config;
+        config.uri = (startTls ? "ldap://" : "ldaps://") + peer.Address();
+        config.startTLS = startTls;
+        config.caFile = TestCertificates() + "/ca.pem";
+        TLdapStore store(config, {});
+        auto start = std::chrono::steady_clock::now();
+        double cpuBefore = ThreadSeconds();
+        EXPECT_EQ(store.Open(), kErrTimeout);
+        double cpu = ThreadSeconds() - cpuBefore;
+        std::chrono::duration<double> waited = std::chrono::steady_clock::now() - start;
+        EXPECT_GT(waited.count(), 4.5);
+        EXPECT_LT(waited.count(), 7.0);
+        EXPECT_LT(cpu, 0.5);
+        ASSERT_EQ(reported.size(), 1u);
+        EXPECT_NE(reported[0].find(config.uri + ": the TLS handshake did not finish within 5 s"),
+                  std::string::npos)
+            << reported[0];
+    }
+    SetClientReportSink(nullptr);
+}
 
 TEST(LdapStore, AListingTheServersSizeLimitCutShortEndsWithItsCode) {
     TSlapdServer server("o=Lab",

@@ -259,6 +259,8 @@ TEST(LdapUndo, ARecordThatIsNotOneEntryToAddOrLiesOutsideTheTreeIsRefused) {
          kErrStoreFailure, "ou=x,o=Lab"},
         {"dn: ou=x,o=Lab\n" + unit + "dn: ou=y,o=Lab\n", kErrStoreFailure, "ou=x,o=Lab"},
         {"dn: not a dn\n" + unit, kErrBadName, "ou=x,o=Lab"},
+        {"dn:: b3U9/3gsbz1MYWI=\n" + unit, kErrBadName, "ou=x,o=Lab"},  // ou=\xffx: no UTF-8
+        {"dn: ou=x,o=Lab\n" + unit + "bad type!: x\n", kErrStoreFailure, "ou=x,o=Lab"},
         {"dn: ou=x,ou=Nowhere,o=Lab\n" + unit, kErrNoSuchEntry, "ou=x,ou=Nowhere,o=Lab"},
         {"dn: ou=x,o=Elsewhere\n" + unit, kErrNoSuchEntry, "ou=x,o=Elsewhere"},
     };

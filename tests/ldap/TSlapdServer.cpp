@@ -1,6 +1,7 @@
 #include "TSlapdServer.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -60,7 +61,22 @@ std::string TSlapdServer::LdapiUri() const {
 }
 
 void TSlapdServer::Stop() {
+    Resume();
     Script({"stop", folder});
+}
+
+void TSlapdServer::Pause() {
+    std::string pid = ReadLine(folder + "/slapd.pid");
+    if (!pid.empty()) {
+        kill(std::stoi(pid), SIGSTOP);
+    }
+}
+
+void TSlapdServer::Resume() {
+    std::string pid = ReadLine(folder + "/slapd.pid");
+    if (!pid.empty()) {
+        kill(std::stoi(pid), SIGCONT);
+    }
 }
 
 void TSlapdServer::Kill() {

@@ -25,6 +25,9 @@ public:
 
     void Stop();
     void Kill();  // at once, as a crash would
+    // Stops the server answering (SIGSTOP) with its connections left open, and goes on.
+    void Pause();
+    void Resume();
     void Restart();
 
     // The DNs below `base` (scope "one", "sub" or "base") as the root DN sees them; a base

@@ -31,6 +31,18 @@ std::string UserEntry(const std::string& dn, const std::string& cn) {
     return "dn: " + dn + "\nobjectClass: inetOrgPerson\ncn: " + cn + "\nsn: " + cn + "\n\n";
 }
 
+std::string BinaryUserEntry(const std::string& dn, const std::string& cn) {
+    return "dn: " + dn + "\nobjectClass: inetOrgPerson\ncn: " + cn + "\nsn: " + cn +
+           "\njpegPhoto:: /9j/4AAQSkZJRgABAQAAAQABAAD/2Q==\n"
+           "userCertificate;binary:: "
+           "MIIBcTCCARegAwIBAgIURTfIMAD8Qmf2hztJDdvWaILa3PcwCgYIKoZIzj0EAwIwDTELMAkGA1UEAwwCcHcw"
+           "IBcNMjYxMjE3MDk1MzUzWhgPMjEyNjExMjMwOTUzNTNaMA0xCzAJBgNVBAMMAnB3MFkwEwYHKoZIzj0CAQYI"
+           "KoZIzj0DAQcDQgAEAtSD2YarvMuDHbTEIFN3ugCQrP7N+R/XbLVuaf3lLd/TD25iw5MQ1Sk6z5zYkviKWW1B"
+           "rCjYWectcFkbE/rSzqNTMFEwHQYDVR0OBBYEFO04bOlUIgG3Pqt3hRj8eHIBirGIMB8GA1UdIwQYMBaAFO04"
+           "bOlUIgG3Pqt3hRj8eHIBirGIMA8GA1UdEwEB/wQFMAMBAf8wCgYIKoZIzj0EAwIDSAAwRQIgG67TOSmn2Kb4"
+           "GNvW39Vo4sC6GnFrZbzKx/UlXhxv7VwCIQC7um0mTSVZm5BESbSNtOXnlrUm1dFGGyX1ILPzczac1g==\n\n";
+}
+
 std::string Base64(const std::string& bytes) {
     static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string text;

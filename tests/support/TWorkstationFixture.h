@@ -39,6 +39,9 @@ private:
 std::string AcmeLdif(const std::string& entries);
 std::string OuEntry(const std::string& dn, const std::string& ou);
 std::string UserEntry(const std::string& dn, const std::string& cn);
+// A user with a photo and a certificate (a real one, which a server checks): values of bytes
+// that hold NUL, in base64.
+std::string BinaryUserEntry(const std::string& dn, const std::string& cn);
 std::string Base64(const std::string& bytes);
 // An entry whose distinguished name and value come as base64, so that they may hold any
 // byte: an organizational unit when `container`, else a user. `dnValue` is the value as the

@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include <optional>
+
 #include "CliCommands.h"
 #include "CliOutput.h"
 #include "CliSession.h"
@@ -46,22 +48,26 @@ void CountVisitor(const std::string&, TNDSObj&, void* userData) {
 }
 
 // What a stopped deletion left below the container: counted again rather than reckoned, so
-// that objects whose removal failed count too.
-long ObjectsBelow(TContextHandle context, const std::string& container) {
+// that objects whose removal failed count too. None when the walk could not read it all (the
+// directory went away): a part counted would say less is left than there is.
+std::optional<long> ObjectsBelow(TContextHandle context, const std::string& container) {
     long below = 0;
     const bool neverStop = false;
-    DSWalkTree(context, container, kWalkDescend, "", CountVisitor, neverStop, &below);
+    if (DSWalkTree(context, container, kWalkDescend, "", CountVisitor, neverStop, &below) != 0) {
+        return std::nullopt;
+    }
     return below;
 }
 
-int ReportStop(const TCliDeleteTarget& target, bool dryRun, long left) {
+int ReportStop(const TCliDeleteTarget& target, bool dryRun, std::optional<long> left) {
     if (OutputFailed()) {
         ReportReason(OutputFailure());
     }
-    std::string summary = dryRun ? "Stopped: nothing was deleted (dry run)"
-                                 : "Stopped: " + std::to_string(target.leafObjects) +
-                                       " leaf objects and " + std::to_string(target.containers) +
-                                       " containers deleted; " + std::to_string(left) + " left";
+    std::string summary =
+        dryRun ? "Stopped: nothing was deleted (dry run)"
+               : "Stopped: " + std::to_string(target.leafObjects) + " leaf objects and " +
+                     std::to_string(target.containers) + " containers deleted; " +
+                     (left ? std::to_string(*left) + " left" : "what is left cannot be counted");
     WriteAll(STDERR_FILENO, summary + "\n");
     return StopSignal() != 0 ? kExitSignalBase + StopSignal() : kExitFailed;
 }
@@ -148,8 +154,13 @@ int RunDelete(const TCliArgs& args) {
     }
     int status = target.failed ? kExitFailed : kExitDone;
     if (stopFlag || OutputFailed()) {
-        long left =
-            containerGone || args.dryRun ? 0 : 1 + ObjectsBelow(session.Context(), container);
+        std::optional<long> left = 0;
+        if (!containerGone && !args.dryRun) {
+            left = ObjectsBelow(session.Context(), container);
+            if (left) {
+                ++*left;
+            }
+        }
         status = ReportStop(target, args.dryRun, left);
     }
     if (undo.IsOpen()) {

@@ -4,29 +4,14 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string_view>
 
 // ldif.h uses FILE without including its header.
 #include <ldif.h>
 
 #include "TDottedName.h"
+#include "ldif/LdifEntry.h"
 
 namespace {
-
-// A type or an OID, with options after semicolons.
-bool IsAttributeDescription(std::string_view text) {
-    if (text.empty() || text.front() == ';' || text.front() == '-') {
-        return false;
-    }
-    for (char c : text) {
-        bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        bool digit = c >= '0' && c <= '9';
-        if (!letter && !digit && c != '-' && c != '.' && c != ';') {
-            return false;
-        }
-    }
-    return true;
-}
 
 bool AppendLine(std::string& ldif, const std::string& type, const berval& value) {
     char* line = ldif_put(LDIF_PUT_VALUE, type.c_str(), value.bv_val, value.bv_len);

@@ -5,7 +5,9 @@
 
 #include <unordered_map>
 
+#include "EscapedText.h"
 #include "TDottedName.h"
+#include "ldif/LdifEntry.h"
 
 namespace {
 
@@ -38,7 +40,9 @@ TNWCode TLdapAddRecord::Parse(const std::string& record) {
     if (!ReadRecord(record, lines)) {
         return kErrStoreFailure;
     }
-    if (lines.empty() || LowerAscii(lines[0].type) != "dn" || lines[0].value.empty()) {
+    // libldap would turn a DN that is not UTF-8 into an empty one.
+    if (lines.empty() || LowerAscii(lines[0].type) != "dn" || lines[0].value.empty() ||
+        !IsUtf8(lines[0].value)) {
         return kErrBadName;
     }
     dn = lines[0].value;
@@ -53,7 +57,8 @@ TNWCode TLdapAddRecord::Parse(const std::string& record) {
     std::vector<std::vector<size_t>> byDescription;  // the lines of each description
     for (size_t i = first; i < lines.size(); ++i) {
         std::string key = LowerAscii(lines[i].type);
-        if (key == "dn" || key == "changetype" || key == "control") {
+        if (key == "dn" || key == "changetype" || key == "control" ||
+            !IsAttributeDescription(lines[i].type)) {
             return kErrStoreFailure;
         }
         auto [slot, added] = slots.emplace(std::move(key), byDescription.size());

@@ -12,9 +12,10 @@
 
 class TLdapAddRecord {
 public:
-    // 0, or kErrBadName for a record that does not begin with its DN, kErrStoreFailure for
-    // one that is not a single entry to add: a change of another kind, a control, a value by
-    // URL, a line that cannot be read, a second record.
+    // 0, or kErrBadName for a record that does not begin with its DN (in UTF-8),
+    // kErrStoreFailure for one that is not a single entry to add: a change of another kind, a
+    // control, a type that is no attribute description, a value by URL, a line that cannot be
+    // read, a second record.
     TNWCode Parse(const std::string& record);
 
     // The entry's DN as the record gives it.

@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "LdapResults.h"
+#include "OwnerOnly.h"
+#include "ldif/TLdifReader.h"
 
 namespace {
 
@@ -16,29 +18,37 @@ namespace {
 // set here, before main, so that no call can come first.
 const bool kNoLdapInit = setenv("LDAPNOINIT", "1", 1) == 0;
 
+// libldap and its LDIF routines print some of their own findings to standard error
+// ("ldap_pvt_decode_b64_inplace: invalid base64 ..."), in front of the reason the program
+// gives for the same fault; they are dropped, before main as well.
+void DropLibraryText(const char*) {}
+const bool kQuietLibrary =
+    ber_set_option(nullptr, LBER_OPT_LOG_PRINT_FN, reinterpret_cast<void*>(DropLibraryText)) ==
+    LBER_OPT_SUCCESS;
+
 constexpr int kNetworkSeconds = 5;
 constexpr int kOperationSeconds = 30;
 constexpr auto kRetryPause = std::chrono::seconds(2);
 constexpr const char* kSystemAuthorities = "/etc/ssl/certs/ca-certificates.crt";
 
-// The first line of a file that only its owner may read; the reason otherwise.
+// The first line of a file that only its owner may read; the reason otherwise. Opened as
+// an LDIF file is, so that a FIFO or a device is refused rather than waited on.
 bool ReadPassword(const std::string& path, std::string& password, std::string& reason) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    std::string problem;
+    int fd = OpenLdifFile(path, O_RDONLY, problem);
     if (fd < 0) {
-        reason = path + ": the password file cannot be read (" + std::strerror(errno) + ")";
+        reason = path + ": the password file " + problem;
         return false;
     }
     struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (fstat(fd, &info) != 0) {
         close(fd);
-        reason = path + ": the password file is not a plain file";
+        reason = path + ": the password file cannot be read (" + std::strerror(errno) + ")";
         return false;
     }
-    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+    reason = OpenToOthers(path, "the password file", info, S_IRWXG | S_IRWXO);
+    if (!reason.empty()) {
         close(fd);
-        reason = path +
-                 ": the password file is open to group or others; allow only its owner"
-                 " (chmod 600)";
         return false;
     }
     char buffer[4096];
@@ -64,7 +74,8 @@ int NoInteraction(LDAP*, unsigned, void*, void*) {
 
 }  // namespace
 
-TLdapConnection::TLdapConnection(TLdapConfig config) : config(std::move(config)) {}
+TLdapConnection::TLdapConnection(TLdapConfig config)
+    : config(std::move(config)), handshake(std::chrono::seconds(kNetworkSeconds)) {}
 
 TLdapConnection::~TLdapConnection() {
     Drop();
@@ -85,7 +96,7 @@ LDAP* TLdapConnection::Handle(TNWCode& code, std::string& reason) {
         return nullptr;
     }
     if ((code = Connect(reason)) != 0) {
-        if (code == kErrServerDown) {
+        if (code == kErrServerDown || code == kErrTimeout) {
             retryAfter = std::chrono::steady_clock::now() + kRetryPause;
         }
         Drop();
@@ -107,6 +118,10 @@ TNWCode TLdapConnection::Failed(int result) {
     if (LdapConnectionLost(result)) {
         ++losses;
         Drop();
+        // A server that stalls would make every operation after it wait its own bound.
+        if (result == LDAP_TIMEOUT) {
+            retryAfter = std::chrono::steady_clock::now() + kRetryPause;
+        }
     }
     return LdapResultCode(result);
 }
@@ -118,7 +133,20 @@ std::string TLdapConnection::ServerMessage(int result) {
 }
 
 TNWCode TLdapConnection::Connect(std::string& reason) {
+    handshake.Arm();
+    TNWCode code = ConnectAndBind(reason);
+    handshake.Disarm();
+    if (code != 0 && handshake.TimedOut()) {
+        reason = config.uri + ": the TLS handshake did not finish within " +
+                 std::to_string(kNetworkSeconds) + " s";
+        return kErrTimeout;
+    }
+    return code;
+}
+
+TNWCode TLdapConnection::ConnectAndBind(std::string& reason) {
     (void)kNoLdapInit;
+    (void)kQuietLibrary;
     if (int result = ldap_initialize(&ld, config.uri.c_str()); result != LDAP_SUCCESS) {
         ld = nullptr;
         reason = config.uri + ": not a directory server address (" + ldap_err2string(result) + ")";
@@ -142,7 +170,8 @@ TNWCode TLdapConnection::Connect(std::string& reason) {
         set = ldap_set_option(ld, LDAP_OPT_X_TLS_REQUIRE_CERT, &demand) == LDAP_OPT_SUCCESS &&
               ldap_set_option(ld, LDAP_OPT_X_TLS_CACERTFILE, authorities.c_str()) ==
                   LDAP_OPT_SUCCESS &&
-              ldap_set_option(ld, LDAP_OPT_X_TLS_NEWCTX, &newContext) == LDAP_OPT_SUCCESS;
+              ldap_set_option(ld, LDAP_OPT_X_TLS_NEWCTX, &newContext) == LDAP_OPT_SUCCESS &&
+              handshake.Install(ld);
     }
     if (!set) {
         reason = config.uri + ": the connection settings were refused (" + authorities + ")";

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "NTypes.h"
+#include "TLdapHandshakeBound.h"
 #include "internal/TLdapConfig.h"
 
 class TLdapConnection {
@@ -40,7 +41,9 @@ public:
     uint64_t Losses() const { return losses; }
 
 private:
+    // Connects and binds; a TLS handshake that waits too long is said as such.
     TNWCode Connect(std::string& reason);
+    TNWCode ConnectAndBind(std::string& reason);
     TNWCode Bind(std::string& reason);
     void Drop();
     std::string ServerMessage(int result);
@@ -49,7 +52,8 @@ private:
     LDAP* ld = nullptr;
     std::string diagnostic;
     uint64_t losses = 0;
-    // A server that could not be reached is not tried again before this: each removal of a
-    // batch would otherwise wait for its own connection timeout.
+    TLdapHandshakeBound handshake;
+    // A server that could not be reached or did not answer in time is not tried again before
+    // this: each removal of a batch would otherwise wait for its own timeout.
     std::chrono::steady_clock::time_point retryAfter;
 };

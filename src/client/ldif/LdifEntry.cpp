@@ -1,6 +1,68 @@
 #include "LdifEntry.h"
 
+#include "EscapedText.h"
 #include "LdapDn.h"
+
+namespace {
+
+bool IsLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Letters, digits and hyphens: an option, or a type's name after its first letter.
+bool IsKeyChars(std::string_view text) {
+    for (char c : text) {
+        if (!IsLetter(c) && !IsDigit(c) && c != '-') {
+            return false;
+        }
+    }
+    return !text.empty();
+}
+
+// Digits with single dots between.
+bool IsOid(std::string_view text) {
+    if (text.empty() || text.front() == '.' || text.back() == '.' ||
+        text.find("..") != std::string_view::npos) {
+        return false;
+    }
+    for (char c : text) {
+        if (!IsDigit(c) && c != '.') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The values a client hands out as text, where a NUL would cut them short; every other value
+// is bytes with a length.
+bool IsTextOnly(const std::string& type) {
+    return type == "objectclass" || type == "structuralobjectclass";
+}
+
+}  // namespace
+
+bool IsAttributeDescription(std::string_view text) {
+    size_t end = text.find(';');
+    std::string_view type = text.substr(0, end);
+    bool named =
+        !type.empty() && IsLetter(type.front()) && (type.size() == 1 || IsKeyChars(type.substr(1)));
+    if (!named && !IsOid(type)) {
+        return false;
+    }
+    while (end != std::string_view::npos) {
+        size_t next = text.find(';', end + 1);
+        if (!IsKeyChars(
+                text.substr(end + 1, next == std::string_view::npos ? next : next - end - 1))) {
+            return false;
+        }
+        end = next;
+    }
+    return true;
+}
 
 TLdifEntry ReadLdifEntry(const std::vector<TLdifLine>& lines, bool firstRecord) {
     TLdifEntry entry;
@@ -8,6 +70,11 @@ TLdifEntry ReadLdifEntry(const std::vector<TLdifLine>& lines, bool firstRecord) 
     std::string structuralClass;
     size_t first = 0;
     if (firstRecord && !lines.empty() && LowerAscii(lines[0].type) == "version") {
+        if (lines[0].value != "1") {
+            entry.problem =
+                "LDIF version \"" + lines[0].value + "\" is not read; only version 1 is";
+            return entry;
+        }
         first = 1;
     }
     if (first == lines.size()) {
@@ -22,14 +89,28 @@ TLdifEntry ReadLdifEntry(const std::vector<TLdifLine>& lines, bool firstRecord) 
         entry.problem = "the DN is empty";
         return entry;
     }
-    for (size_t i = first; i < lines.size(); ++i) {
-        if (lines[i].value.find('\0') != std::string::npos) {
-            entry.problem = "the value of \"" + lines[i].type + "\" holds a NUL byte";
-            return entry;
-        }
+    if (entry.dn.find('\0') != std::string::npos) {
+        entry.problem = "the DN holds a NUL byte";
+        return entry;
+    }
+    if (!IsUtf8(entry.dn)) {
+        entry.problem = "the DN " + QuotedDn(entry.dn) + " is not UTF-8";
+        return entry;
     }
     for (size_t i = first + 1; i < lines.size(); ++i) {
         std::string type = LowerAscii(lines[i].type);
+        if (type == "dn") {
+            entry.problem = "a second \"dn:\" line in the record of " + QuotedDn(entry.dn);
+            return entry;
+        }
+        if (!IsAttributeDescription(lines[i].type)) {
+            entry.problem = "\"" + lines[i].type + "\" is not an attribute description";
+            return entry;
+        }
+        if (IsTextOnly(type) && lines[i].value.find('\0') != std::string::npos) {
+            entry.problem = "the value of \"" + lines[i].type + "\" holds a NUL byte";
+            return entry;
+        }
         if (type == "objectclass") {
             lastObjectClass = lines[i].value;
         } else if (type == "structuralobjectclass") {

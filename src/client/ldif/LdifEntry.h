@@ -3,6 +3,7 @@
 // reader of undo files read it: its DN, its class and the dotted name a client hands out.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "TDottedName.h"
@@ -15,8 +16,11 @@ struct TLdifEntry {
     std::string problem;
 };
 
-// `firstRecord`: the record may begin with a version line. A record of that line alone is
-// no entry and no problem: its DN is empty.
+// An attribute type by name or OID, with options after semicolons ("userCertificate;binary").
+bool IsAttributeDescription(std::string_view text);
+
+// `firstRecord`: the record may begin with a version line, which must be "version: 1". A record of
+// that line alone is no entry and no problem: its DN is empty.
 TLdifEntry ReadLdifEntry(const std::vector<TLdifLine>& lines, bool firstRecord);
 // The entry's name, or the reason it has none a client can hand out.
 std::string LdifEntryName(const TLdifEntry& entry, TDottedName& name);

@@ -34,6 +34,7 @@ public:
 
     bool IsOpen() const { return file >= 0; }
     const std::string& OpenProblem() const { return openProblem; }
+    int File() const { return file; }
     // The next record's lines; false at the end of the file. A line that cannot be parsed
     // ends the record's lines early and sets `problem`. The strings of `lines` are reused,
     // so that a file of many records is not a heap allocation per line.

@@ -28,7 +28,8 @@ public:
     TUndoFile& operator=(const TUndoFile&) = delete;
 
     // A new file in DSUndoFolder() (each missing folder made with mode 0700), named by tree,
-    // container and the time in UTC. False with the reason when it cannot be made.
+    // container and the time in UTC. False with the reason when it cannot be made, or when
+    // others may change the folder (DSCheckUndoFolder).
     bool Create(const std::string& tree, const std::string& container, std::string& problem);
     // The file the caller chose, which must not exist yet.
     bool CreateAt(const std::string& chosen, std::string& problem) {
@@ -69,8 +70,9 @@ std::string DSUndoFolderFrom(const std::string& stateHome, const std::string& ho
 // Opens `undo` for deleting `container` from the context's tree, unless undo files are
 // turned off: by the workstation file ("undo": false) or by the caller (`turnedOff`, for a
 // dry run or when asked for none). The file is `chosen` when that is not empty, else a new
-// one in DSUndoFolder(). False with the reason when it cannot be made, and then nothing may
-// be deleted; `undo` stays closed when none is wanted.
+// one in DSUndoFolder(). False with the reason when it cannot be made or others may change
+// its folder (DSUndoTrust.h), and then nothing may be deleted; `undo` stays closed when none
+// is wanted.
 bool DSOpenUndoFile(TContextHandle ctx, const std::string& container, const std::string& chosen,
                     bool turnedOff, TUndoFile& undo, std::string& problem);
 

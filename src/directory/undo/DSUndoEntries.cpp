@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "DSUndo.h"
+#include "DSUndoTrust.h"
 #include "ldif/LdifEntry.h"
 #include "ldif/LdifEntryText.h"
 #include "ldif/TLdifReader.h"
@@ -52,6 +53,9 @@ bool DSReadUndoEntries(const std::string& path, std::vector<TUndoEntry>& entries
         return false;
     }
     TOpenFile opened(file);
+    if (!DSCheckUndoFileOwner(file, path, problem)) {
+        return false;
+    }
     // A file that shows where it ends: an entry without its blank line was cut off. One
     // written before that cannot tell, and its entries are read as they stand.
     bool marked = opened.Holds(0, std::string("version: 1\n") + kUndoEndsMarked + "\n");

@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "DSUndo.h"
+#include "DSUndoTrust.h"
 #include "D_NW.h"
 #include "NETWIN32.h"
 #include "WriteAll.h"
@@ -125,7 +126,7 @@ bool TUndoFile::Create(const std::string& tree, const std::string& container,
         problem = "no folder for undo files: neither XDG_STATE_HOME nor HOME is an absolute path";
         return false;
     }
-    if (!MakeFolders(folder, problem)) {
+    if (!MakeFolders(folder, problem) || !DSCheckUndoFolder(folder, problem)) {
         return false;
     }
     std::string stem = folder + "/" + SafePart(tree) + "_" + SafePart(container) + "_" +
@@ -184,7 +185,7 @@ bool DSOpenUndoFile(TContextHandle ctx, const std::string& container, const std:
         return true;
     }
     if (!chosen.empty()) {
-        return undo.CreateAt(chosen, problem);
+        return DSCheckChosenUndoFolder(chosen, problem) && undo.CreateAt(chosen, problem);
     }
     std::string tree;
     DSGetTreeName(ctx, tree);
