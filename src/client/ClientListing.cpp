@@ -1,6 +1,8 @@
 // Result buffers, listing a container batch by batch, reading the objects of a batch, and
 // removing an object.
 
+#include <unistd.h>
+
 #include "NETWIN32.h"
 #include "internal/TWorkstationClient.h"
 
@@ -150,16 +152,15 @@ TNWCode ClientNextObject(TContextHandle handle, TResultBuffer bufferHandle, char
 
 namespace {
 
-// The tree and canonical name an operation on the object `name` of the context acts on, the
-// workstation file's remove fault for it in `code`; nullptr when there is none.
-TTree* RemovalTarget(TContextHandle handle, const char* name, TDottedName& canonical,
-                     TNWCode& code) {
+// The tree and canonical name of the object `name` of the context; nullptr when there is
+// none, with the code.
+TTree* NamedTarget(TContextHandle handle, const char* name, TDottedName& canonical, TNWCode& code) {
     TContext* context = ContextOf(handle, code);
     TTree* tree = context != nullptr ? TreeOf(*context, code) : nullptr;
     if (tree == nullptr) {
         return nullptr;
     }
-    // An empty name stands for the name context: never what a removal means.
+    // An empty name stands for the name context: never an object to remove or keep.
     if (name == nullptr || name[0] == '\0') {
         code = kErrBadName;
         return nullptr;
@@ -167,11 +168,31 @@ TTree* RemovalTarget(TContextHandle handle, const char* name, TDottedName& canon
     TDottedName fullName;
     bool container = false;
     if ((code = FullName(*context, name, fullName)) != 0 ||
-        (code = tree->store->Find(fullName, canonical, container)) != 0 ||
-        (code = FaultFor(tree->faults.remove, canonical)) != 0) {
+        (code = tree->store->Find(fullName, canonical, container)) != 0) {
         return nullptr;
     }
     return tree;
+}
+
+// NamedTarget for a removal, which also meets the workstation file's remove fault for it.
+TTree* RemovalTarget(TContextHandle handle, const char* name, TDottedName& canonical,
+                     TNWCode& code) {
+    TTree* tree = NamedTarget(handle, name, canonical, code);
+    if (tree == nullptr || (code = FaultFor(tree->faults.remove, canonical)) != 0) {
+        return nullptr;
+    }
+    return tree;
+}
+
+// The workstation file's exitAfterRemove fault: the program ends the moment the removal is
+// made, as one that crashed there, with nothing written after it.
+void ExitIfFaulted(const TTree& tree, const TDottedName& removed) {
+    if (!tree.faults.exitAfterRemove.empty()) {
+        auto found = tree.faults.exitAfterRemove.find(FaultKey(removed));
+        if (found != tree.faults.exitAfterRemove.end()) {
+            _exit(found->second);
+        }
+    }
 }
 
 }  // namespace
@@ -180,7 +201,11 @@ TNWCode ClientRemoveObject(TContextHandle handle, const char* name) {
     TNWCode code = 0;
     TDottedName canonical;
     TTree* tree = RemovalTarget(handle, name, canonical, code);
-    return tree != nullptr ? tree->store->Remove(canonical) : code;
+    if (tree == nullptr || (code = tree->store->Remove(canonical)) != 0) {
+        return code;
+    }
+    ExitIfFaulted(*tree, canonical);
+    return 0;
 }
 
 TNWCode ClientRemoveObjectKeeping(TContextHandle handle, const char* name, std::string& entry) {
@@ -188,7 +213,19 @@ TNWCode ClientRemoveObjectKeeping(TContextHandle handle, const char* name, std::
     TNWCode code = 0;
     TDottedName canonical;
     TTree* tree = RemovalTarget(handle, name, canonical, code);
-    return tree != nullptr ? tree->store->RemoveKeepingEntry(canonical, entry) : code;
+    if (tree == nullptr || (code = tree->store->RemoveKeepingEntry(canonical, entry)) != 0) {
+        return code;
+    }
+    ExitIfFaulted(*tree, canonical);
+    return 0;
+}
+
+TNWCode ClientReadEntryRecord(TContextHandle handle, const char* name, std::string& entry) {
+    entry.clear();
+    TNWCode code = 0;
+    TDottedName canonical;
+    TTree* tree = NamedTarget(handle, name, canonical, code);
+    return tree != nullptr ? tree->store->ReadEntryRecord(canonical, entry) : code;
 }
 
 TNWCode ClientCheckRemove(TContextHandle handle, const char* name) {

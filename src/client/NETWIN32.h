@@ -33,8 +33,11 @@ TNWCode ClientNextObject(TContextHandle context, TResultBuffer buffer, char* nam
                          uint32_t* attributeCount, TObjectInfo* info);
 
 TNWCode ClientRemoveObject(TContextHandle context, const char* name);
-// ClientRemoveObject that hands `entry` what was removed, as an LDIF record ("dn:" and every
-// user attribute).
+// The object's entry as an LDIF record ("dn:" and every user attribute), nothing changed: what
+// an undo file keeps before the removal.
+TNWCode ClientReadEntryRecord(TContextHandle context, const char* name, std::string& entry);
+// ClientRemoveObject of an entry ClientReadEntryRecord read just before; `entry` gets it as
+// it was removed when the directory can tell it changed in between, and stays empty otherwise.
 TNWCode ClientRemoveObjectKeeping(TContextHandle context, const char* name, std::string& entry);
 // Whether ClientRemoveObject would be allowed, removing nothing: 0, the code it would meet,
 // or kErrCheckUnsupported. A container refused only for its objects counts as allowed.

@@ -118,6 +118,13 @@ TTreeFaults ReadTreeFaults(const json& faults, const std::string& where) {
             ReadTable(value, at, result.list, Code);
         } else if (key == "remove") {
             ReadTable(value, at, result.remove, Code);
+        } else if (key == "exitAfterRemove") {
+            ReadTable(value, at, result.exitAfterRemove, [](const json& n, const std::string& nAt) {
+                if (!IntegerIn(n, 1, 255)) {
+                    throw TShapeError{nAt + " is not an exit status from 1 to 255"};
+                }
+                return static_cast<int>(n.get<int64_t>());
+            });
         } else if (key == "nextObject") {
             ReadTable(value, at, result.nextObject, Code);
         } else if (key == "emptyBatch") {

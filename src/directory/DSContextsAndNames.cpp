@@ -131,6 +131,10 @@ TNWCode DSRemoveObject(TContextHandle ctx, const std::string& name) {
     return ClientRemoveObject(ctx, name.c_str());
 }
 
+TNWCode DSReadEntryRecord(TContextHandle ctx, const std::string& name, std::string& entry) {
+    return ClientReadEntryRecord(ctx, name.c_str(), entry);
+}
+
 TNWCode DSRemoveObjectKeeping(TContextHandle ctx, const std::string& name, std::string& entry) {
     return ClientRemoveObjectKeeping(ctx, name.c_str(), entry);
 }

@@ -19,22 +19,52 @@ struct TDeletion {
     std::string label;
     std::string text;
     std::string entry;
+    std::string lastState;
 };
 
-TNWCode RemoveOrPlan(TDeletion& deletion, TContextHandle ctx, const std::string& name) {
-    if ((deletion.flags & kDeleteDryRun) != 0) {
-        return (deletion.flags & kDeleteCheck) != 0 ? DSCheckRemove(ctx, name) : 0;
+// The entry goes into the undo file, synced, before its removal is made: a removal the
+// program does not live to log is still kept. False when the entry could not be kept, which
+// stops the deletion with nothing removed and no line.
+bool KeepThenRemove(TDeletion& deletion, TContextHandle ctx, const std::string& name,
+                    TNWCode& code) {
+    TUndoFile& undo = *deletion.undo;
+    code = DSReadEntryRecord(ctx, name, deletion.entry);
+    // What the directory answered for the object (gone already, no access, a server that
+    // went away) is what its removal would meet: the object's error line, nothing removed.
+    // An entry there that cannot be made a record is the undo file's failure and stops.
+    if (code != 0 && code != kErrStoreFailure) {
+        return true;
     }
-    if (deletion.undo == nullptr) {
-        return DSRemoveObject(ctx, name);
+    if (code != 0) {
+        undo.Unreadable(deletion.label, NWErrorText(code));
+        deletion.stopFlag = true;
+        return false;
     }
-    TNWCode code = DSRemoveObjectKeeping(ctx, name, deletion.entry);
-    // The entry is in the undo file before its removal is logged; a file that takes no more
-    // stops the deletion after this removal.
-    if (code == 0 && !deletion.undo->Append(deletion.entry, deletion.label)) {
+    if (!undo.Append(deletion.entry, deletion.label)) {
+        deletion.stopFlag = true;
+        return false;
+    }
+    code = DSRemoveObjectKeeping(ctx, name, deletion.lastState);
+    // Changed since it was read: the file gets it as it was removed too. One that cannot stops
+    // the deletion after this removal.
+    if (code == 0 && !deletion.lastState.empty() && deletion.lastState != deletion.entry &&
+        !undo.AppendLastState(deletion.lastState, deletion.label)) {
         deletion.stopFlag = true;
     }
-    return code;
+    return true;
+}
+
+// False when nothing was tried: the entry could not be kept.
+bool RemoveOrPlan(TDeletion& deletion, TContextHandle ctx, const std::string& name, TNWCode& code) {
+    if ((deletion.flags & kDeleteDryRun) != 0) {
+        code = (deletion.flags & kDeleteCheck) != 0 ? DSCheckRemove(ctx, name) : 0;
+        return true;
+    }
+    if (deletion.undo == nullptr) {
+        code = DSRemoveObject(ctx, name);
+        return true;
+    }
+    return KeepThenRemove(deletion, ctx, name, code);
 }
 
 // One removal, or its plan, with its line. `shownSuffix` follows the label in a success line.
@@ -47,7 +77,10 @@ bool RemoveOne(TDeletion& deletion, TContextHandle ctx, const std::string& name,
         return false;
     }
     bool dryRun = (deletion.flags & kDeleteDryRun) != 0;
-    TNWCode code = RemoveOrPlan(deletion, ctx, name);
+    TNWCode code = 0;
+    if (!RemoveOrPlan(deletion, ctx, name, code)) {
+        return false;
+    }
     std::string& text = deletion.text;
     if (code == 0) {
         text.assign(dryRun ? "Would delete " : "Deleted ");
@@ -89,7 +122,7 @@ void DSObjectLabel(const TNDSObj& rec, std::string& label) {
 
 bool DSDeleteSubtree(TContextHandle ctx, const std::string& container, uint32_t flags,
                      const TDeleteHooks& hooks, TUndoFile* undo, bool& stopFlag, void* userData) {
-    TDeletion deletion{hooks, undo, stopFlag, userData, flags, TDeleteStep::Leaf, {}, {}, {}};
+    TDeletion deletion{hooks, undo, stopFlag, userData, flags, TDeleteStep::Leaf, {}, {}, {}, {}};
     TWalkFailure failure = hooks.failure != nullptr ? ForwardFailure : nullptr;
     DSWalkTreeReporting(ctx, container, kWalkDescend, "", RemovingVisitor, failure, stopFlag,
                         &deletion);

@@ -54,12 +54,16 @@ constexpr const char* kParentEntry = "[ .. ]";
 std::string DSResolveName(const std::string& current, const std::string& entry);
 void DSWhoAmI(TContextHandle ctx, std::string& name);
 TNWCode DSRemoveObject(TContextHandle ctx, const std::string& name);
-// DSRemoveObject that hands `entry` what was removed, as an LDIF record.
+// The object's entry as an LDIF record, nothing changed: what an undo file keeps before the
+// removal.
+TNWCode DSReadEntryRecord(TContextHandle ctx, const std::string& name, std::string& entry);
+// DSRemoveObject of an entry DSReadEntryRecord read just before; `entry` gets it as it was
+// removed when the directory can tell it changed in between, and stays empty otherwise.
 TNWCode DSRemoveObjectKeeping(TContextHandle ctx, const std::string& name, std::string& entry);
 // Whether DSRemoveObject would be allowed, removing nothing: 0, the code it would meet, or
 // kErrCheckUnsupported when the directory cannot tell.
 TNWCode DSCheckRemove(TContextHandle ctx, const std::string& name);
-// Adds the entry of an LDIF record (as DSRemoveObjectKeeping hands it out) to the context's
+// Adds the entry of an LDIF record (as DSReadEntryRecord hands it out) to the context's
 // tree; kErrEntryExists for one there already, which is left as it is.
 TNWCode DSAddEntry(TContextHandle ctx, const std::string& entry);
 
@@ -136,10 +140,12 @@ struct TDeleteHooks {
 // The label of an object in the deletion's log and the listing: "Class: name".
 void DSObjectLabel(const TNDSObj& rec, std::string& label);
 
-// Runs the three steps. With `undo`, each entry removed goes into it before its line; one it
-// cannot take stops the deletion after that removal (its Problem() says why). A raised
-// stopFlag (or a hook's false, which raises it) ends the walks between two removals, and the
-// container itself is then never removed. True when the container itself was removed (or
-// would be, in a dry run).
+// Runs the three steps. With `undo`, each entry goes into it, synced, before its removal is
+// made; one the directory holds but cannot hand out as a record (kErrStoreFailure), or that
+// the file cannot take, stops the deletion before that removal, with no line for it (its
+// Problem() says why). Any other code of the read is the object's error line, as its
+// removal's would be. A raised stopFlag (or a hook's false, which raises it) ends the walks
+// between two removals, and the container itself is then never removed. True when the
+// container itself was removed (or would be, in a dry run).
 bool DSDeleteSubtree(TContextHandle ctx, const std::string& container, uint32_t flags,
                      const TDeleteHooks& hooks, TUndoFile* undo, bool& stopFlag, void* userData);

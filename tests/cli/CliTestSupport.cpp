@@ -34,6 +34,11 @@ TProcessResult RunCliAndSignal(const std::vector<std::string>& args, int signal)
     return RunProgramAndSignal(TREEFELL_CLI, args, signal);
 }
 
+TProcessResult RunCliKilledAfter(const std::vector<std::string>& args,
+                                 std::chrono::microseconds delay) {
+    return RunProgramKilledAfter(TREEFELL_CLI, args, delay);
+}
+
 std::string UndoFileOf(const TProcessResult& result) {
     std::vector<std::string> err = Lines(result.err);
     const std::string prefix = "Undo file: ";

@@ -1,7 +1,8 @@
-// The undo file of treefell-cli delete and putting it back with restore; --check on the
-// built-in tree.
+// The undo file of treefell-cli delete and putting it back with restore, whole or cut off;
+// --check on the built-in tree.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 
 #include "CliTestSupport.h"
 #include "D_NW.h"
+#include "undo/DSUndo.h"
 
 using Strings = std::vector<std::string>;
 
@@ -37,15 +39,23 @@ std::string FileText(const std::string& path) {
     return text.str();
 }
 
-// The entries of an undo file, each as its text, in file order.
+// The entries of a whole undo file, each as its text, in file order.
 Strings Entries(const std::string& path) {
     std::string text = FileText(path);
-    EXPECT_TRUE(text.starts_with("version: 1\n")) << text;
+    std::string header = std::string("version: 1\n") + kUndoEndsMarked + "\n\n";
+    std::string closing = std::string(kUndoClosing) + "\n";
+    EXPECT_TRUE(text.starts_with(header)) << text;
+    EXPECT_TRUE(text.ends_with("\n\n" + closing)) << text;
     Strings entries;
-    for (size_t at = text.find("\n\n"); at != std::string::npos;) {
-        size_t next = text.find("\n\n", at + 2);
-        entries.push_back(text.substr(at + 2, next == std::string::npos ? next : next - at - 1));
-        at = next;
+    size_t end = text.size() - std::min(text.size(), closing.size());
+    for (size_t at = header.size(); at < end;) {
+        size_t next = text.find("\n\n", at);
+        if (next == std::string::npos || next >= end) {
+            ADD_FAILURE() << "an entry without its blank line: " << text;
+            break;
+        }
+        entries.push_back(text.substr(at, next + 1 - at));
+        at = next + 2;
     }
     return entries;
 }
@@ -229,6 +239,122 @@ TEST(CliUndo, RestoreTakesNothingFromAFileThatIsNotSound) {
     }
     EXPECT_EQ(ListedObjects(".Acme"), (Strings{"inetOrgPerson: Admin", "organizationalUnit: A"}));
     EXPECT_EQ(RunCli({"restore", workstation.Folder()}).status, 2);  // a folder
+}
+
+namespace {
+
+const std::string kUndoHeader = std::string("version: 1\n") + kUndoEndsMarked + "\n\n";
+const std::string kEntryP = "dn: ou=P,o=Acme\nobjectClass: organizationalUnit\nou: P\n";
+const std::string kEntryQ = "dn: ou=Q,o=Acme\nobjectClass: organizationalUnit\nou: Q\n";
+
+}  // namespace
+
+// A write past the file-size limit is a failed write, as on a full disk: the program lives to
+// say why and leaves the object it could not keep in place.
+TEST(CliUndo, AFileSizeLimitStopsTheDeletionBeforeTheEntryItCannotKeep) {
+    TWorkstationFixture workstation;
+    WriteAcmeWorkstation(workstation);
+    const std::string entryX = "dn: cn=x,ou=A,o=Acme\nobjectClass: inetOrgPerson\ncn: x\nsn: x\n\n";
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = kUndoHeader.size() + entryX.size() + 20;
+    setrlimit(RLIMIT_FSIZE, &small);
+    TProcessResult deleted = RunCli({"delete", "--yes", ".A.Acme"});
+    setrlimit(RLIMIT_FSIZE, &saved);
+
+    EXPECT_EQ(deleted.status, 1) << deleted.err;
+    EXPECT_EQ(Lines(deleted.out), Strings{"Deleted inetOrgPerson: x.A.Acme"});
+    EXPECT_NE(deleted.err.find("File too large; the entry of inetOrgPerson: y is not in it, so it "
+                               "was not removed\n"),
+              std::string::npos)
+        << deleted.err;
+    EXPECT_NE(deleted.err.find("Stopped: 1 leaf objects and 0 containers deleted; 3 left\n"),
+              std::string::npos)
+        << deleted.err;
+    std::string undoFile = UndoFileOf(deleted);
+    EXPECT_EQ(FileText(undoFile), kUndoHeader + entryX);
+    EXPECT_EQ(ListedObjects(".B.A.Acme"), Strings{"inetOrgPerson: y"});
+
+    TProcessResult restored = RunCli({"restore", undoFile});
+    EXPECT_EQ(restored.status, 0) << restored.err;
+    EXPECT_EQ(Lines(restored.out), Strings{"Restored inetOrgPerson: x.A.Acme"});
+    EXPECT_NE(restored.err.find("warning: " + undoFile + ": ends without its closing line"),
+              std::string::npos)
+        << restored.err;
+}
+
+// Every whole entry is restored; a last one cut off is named and skipped. A file from before
+// entries ended with a blank line is read as it stands.
+TEST(CliUndo, RestoreTakesEveryWholeEntryAndSkipsOneCutOff) {
+    const Strings both = {"Restored organizationalUnit: Q.Acme",
+                          "Restored organizationalUnit: P.Acme"};
+    const Strings onlyP = {"Restored organizationalUnit: P.Acme"};
+    struct TCase {
+        std::string name;
+        std::string text;
+        Strings restored;
+        std::string warning;  // after "warning: PATH"; empty for none
+    };
+    const TCase cases[] = {
+        {"closed.ldif", kUndoHeader + kEntryP + "\n" + kEntryQ + "\n# end\n", both, ""},
+        {"cut-value.ldif", kUndoHeader + kEntryP + "\n" + kEntryQ + "description:: dmFs", onlyP,
+         ": line 8: the last entry is cut off; it is skipped"},
+        {"cut-line.ldif", kUndoHeader + kEntryP + "\ndn: ou=Q,o=Acme\nobjectClass: top\n", onlyP,
+         ": line 8: the last entry is cut off; it is skipped"},
+        {"unclosed.ldif", kUndoHeader + kEntryP + "\n" + kEntryQ + "\n", both,
+         ": ends without its closing line \"# end\": the deletion that wrote it did not finish"},
+        {"before.ldif", "version: 1\n\n" + kEntryP + "\n" + kEntryQ, both, ""},
+    };
+    for (const TCase& c : cases) {
+        TWorkstationFixture workstation;
+        WriteAcmeWorkstation(workstation);
+        workstation.AddFile(c.name, c.text);
+        std::string path = workstation.Folder() + "/" + c.name;
+        TProcessResult result = RunCli({"restore", path});
+        EXPECT_EQ(result.status, 0) << c.name << ": " << result.err;
+        EXPECT_EQ(Lines(result.out), c.restored) << c.name;
+        std::string warning =
+            c.warning.empty() ? "" : "treefell-cli: warning: " + path + c.warning + "\n";
+        EXPECT_EQ(result.err, warning) << c.name;
+    }
+}
+
+// An entry kept twice (read before its removal, then as the removal found it) is restored
+// once, as it was last.
+TEST(CliUndo, AnEntryKeptTwiceIsRestoredAsItWasLast) {
+    TWorkstationFixture workstation;
+    WriteAcmeWorkstation(workstation);
+    workstation.AddFile("twice.ldif", kUndoHeader + kEntryQ + "description: read\n\n" + kEntryP +
+                                          "\n" + kEntryQ + "description: removed\n\n# end\n");
+    TProcessResult result = RunCli({"restore", workstation.Folder() + "/twice.ldif"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(Lines(result.out), (Strings{"Restored organizationalUnit: Q.Acme",
+                                          "Restored organizationalUnit: P.Acme"}));
+    std::string journal = workstation.ReadFile("acme.journal.ldif");
+    EXPECT_NE(journal.find("description: removed\n"), std::string::npos) << journal;
+    EXPECT_EQ(journal.find("description: read\n"), std::string::npos) << journal;
+}
+
+// A program that ends the moment a removal is made, before its line or anything else, has the
+// entry in the undo file already: restore puts back everything it removed.
+TEST(CliUndo, AnEntryRemovedJustBeforeTheProgramDiedIsInTheUndoFile) {
+    TWorkstationFixture workstation;
+    WriteAcmeWorkstation(workstation, R"(, "faults": {"exitAfterRemove": {"y.B.A.Acme": 77}})");
+    std::string undoFile = workstation.Folder() + "/died.ldif";
+    TProcessResult died = RunCli({"delete", "--yes", "--undo-file", undoFile, ".A.Acme"});
+    EXPECT_EQ(died.status, 77) << died.err;
+    EXPECT_EQ(Lines(died.out), Strings{"Deleted inetOrgPerson: x.A.Acme"});
+    EXPECT_EQ(ListedObjects(".B.A.Acme"), Strings{});
+    EXPECT_EQ(FileText(undoFile),
+              kUndoHeader + "dn: cn=x,ou=A,o=Acme\nobjectClass: inetOrgPerson\ncn: x\nsn: x\n\n" +
+                  "dn: cn=y,ou=B,ou=A,o=Acme\nobjectClass: inetOrgPerson\ncn: y\nsn: y\n\n");
+
+    TProcessResult restored = RunCli({"restore", undoFile});
+    EXPECT_EQ(restored.status, 0) << restored.err;
+    EXPECT_EQ(Lines(restored.out),
+              (Strings{"Restored inetOrgPerson: y.B.A.Acme", "Restored inetOrgPerson: x.A.Acme"}));
+    EXPECT_EQ(ListedObjects(".B.A.Acme"), Strings{"inetOrgPerson: y"});
 }
 
 namespace {

@@ -17,6 +17,9 @@ namespace {
 
 using DeleteSubtreeTest = TDirectoryTest;
 
+const std::string kHeader = std::string("version: 1\n") + kUndoEndsMarked + "\n\n";
+const std::string kEntryX = "dn: cn=x,ou=A,o=Acme\nobjectClass: inetOrgPerson\ncn: x\nsn: x\n\n";
+
 std::string FileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -75,8 +78,8 @@ TEST_F(DeleteWithUndoTest, EachRemovedEntryIsInTheUndoFileBeforeItsLine) {
     EXPECT_TRUE(undo.Problem().empty());
 
     std::string text = FileText(undo.Path());
-    EXPECT_TRUE(text.starts_with("version: 1\n\ndn: cn=x,ou=A,o=Acme\n")) << text;
-    EXPECT_TRUE(text.ends_with("\ndn: ou=A,o=Acme\nobjectClass: organizationalUnit\nou: A\n"))
+    EXPECT_TRUE(text.starts_with(kHeader + "dn: cn=x,ou=A,o=Acme\n")) << text;
+    EXPECT_TRUE(text.ends_with("\ndn: ou=A,o=Acme\nobjectClass: organizationalUnit\nou: A\n\n"))
         << text;
     struct stat file {};
     struct stat folder {};
@@ -120,19 +123,19 @@ TEST_F(DeleteSubtreeTest, HostileNamesGiveShortSafeFileNamesThatNeverMeet) {
 
 }  // namespace
 
-TEST_F(DeleteWithUndoTest, AnUndoFileThatTakesNoMoreStopsAfterThatRemovalAndSaysWhose) {
+TEST_F(DeleteWithUndoTest, AnUndoFileThatTakesNoMoreStopsBeforeThatRemovalAndSaysWhose) {
     TDeleteHooks hooks;
     hooks.line = [](const TDeleteLine& line, void* userData) {
         static_cast<TLineCheck*>(userData)->failures.push_back(line.text);
         return true;
     };
-    // Files may grow to 100 bytes: the journal's two removals fit, the undo file's second
-    // entry does not.
+    // Files may grow to the header and one entry (and the journal to its first removal): the
+    // undo file's second entry does not fit.
     signal(SIGXFSZ, SIG_IGN);
     rlimit saved{};
     getrlimit(RLIMIT_FSIZE, &saved);
     rlimit small = saved;
-    small.rlim_cur = 100;
+    small.rlim_cur = kHeader.size() + kEntryX.size() + 20;
     setrlimit(RLIMIT_FSIZE, &small);
     bool stop = false;
     bool removed = DSDeleteSubtree(ctx, ".A.Acme", 0, hooks, &undo, stop, &check);
@@ -141,12 +144,58 @@ TEST_F(DeleteWithUndoTest, AnUndoFileThatTakesNoMoreStopsAfterThatRemovalAndSays
 
     EXPECT_FALSE(removed);
     EXPECT_TRUE(stop);
-    // The removal whose entry could not be kept is still logged; nothing is removed after it.
-    EXPECT_EQ(check.failures, (std::vector<std::string>{"Deleted inetOrgPerson: x.A.Acme",
-                                                        "Deleted inetOrgPerson: y.B.A.Acme"}));
-    EXPECT_NE(undo.Problem().find("the entry of inetOrgPerson: y is not in it"), std::string::npos)
+    // The object whose entry could not be kept is neither removed nor logged.
+    EXPECT_EQ(check.failures, std::vector<std::string>{"Deleted inetOrgPerson: x.A.Acme"});
+    EXPECT_NE(undo.Problem().find("the entry of inetOrgPerson: y is not in it, so it was not "
+                                  "removed"),
+              std::string::npos)
         << undo.Problem();
-    EXPECT_EQ(FileText(undo.Path()),
-              "version: 1\n\ndn: cn=x,ou=A,o=Acme\nobjectClass: inetOrgPerson\ncn: x\nsn: x\n");
+    EXPECT_EQ(FileText(undo.Path()), kHeader + kEntryX);
     EXPECT_EQ(ListNames(ctx, ".A.Acme"), std::vector<std::string>{"B"});
+    EXPECT_EQ(ListNames(ctx, ".B.A.Acme"), std::vector<std::string>{"y"});
+}
+
+// An entry is kept before its removal is tried: one the directory refuses is in the file too.
+TEST_F(DeleteSubtreeTest, AnEntryIsInTheUndoFileBeforeItsRemovalIsTried) {
+    StartAcme(kLdifAcmeAxBy, R"({"remove": {"y.B.A.Acme": -302}})");
+    std::string path;
+    {
+        TUndoFile undo;
+        std::string problem;
+        ASSERT_TRUE(undo.Create("ACME", ".A.Acme", problem)) << problem;
+        path = undo.Path();
+        TDeleteHooks hooks;
+        hooks.line = [](const TDeleteLine&, void*) { return true; };
+        bool stop = false;
+        EXPECT_FALSE(DSDeleteSubtree(ctx, ".A.Acme", 0, hooks, &undo, stop, nullptr));
+        EXPECT_TRUE(undo.Problem().empty()) << undo.Problem();
+    }
+    std::string text = FileText(path);
+    EXPECT_NE(text.find("\ndn: cn=y,ou=B,ou=A,o=Acme\n"), std::string::npos) << text;
+    // Closed, the file ends with its closing line after the last entry's blank line.
+    EXPECT_TRUE(text.ends_with(std::string("\n\n") + kUndoClosing + "\n")) << text;
+    EXPECT_EQ(ListNames(ctx, ".B.A.Acme"), std::vector<std::string>{"y"});
+}
+
+// An entry that cannot be read is not removed: the deletion stops there, naming it.
+TEST_F(DeleteWithUndoTest, AnEntryThatCannotBeReadStopsTheDeletionBeforeItsRemoval) {
+    // The tree's LDIF file changed since it was loaded: its records are read from it no more.
+    std::ofstream(station.Folder() + "/tree.ldif", std::ios::app) << "\n";
+    std::vector<std::string> lines;
+    TDeleteHooks hooks;
+    hooks.line = [](const TDeleteLine& line, void* userData) {
+        static_cast<std::vector<std::string>*>(userData)->push_back(line.text);
+        return true;
+    };
+    bool stop = false;
+    EXPECT_FALSE(DSDeleteSubtree(ctx, ".A.Acme", 0, hooks, &undo, stop, &lines));
+    EXPECT_TRUE(stop);
+    EXPECT_EQ(lines, std::vector<std::string>{});
+    EXPECT_TRUE(undo.Problem().starts_with("the entry of inetOrgPerson: x cannot be read ("))
+        << undo.Problem();
+    EXPECT_TRUE(
+        undo.Problem().ends_with("), so it is not in " + undo.Path() + " and was not removed"))
+        << undo.Problem();
+    EXPECT_EQ(FileText(undo.Path()), kHeader);
+    EXPECT_EQ(ListNames(ctx, ".A.Acme"), (std::vector<std::string>{"x", "B"}));
 }

@@ -282,10 +282,10 @@ TEST_F(DeleteTest, AnUndoFileThatCannotBeMadeIsAnErrorBoxAndNothingIsDeleted) {
     ASSERT_NE(files, std::filesystem::directory_iterator());
     std::ifstream in(files->path(), std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text,
-              "version: 1\n\n"
-              "dn: cn=x,ou=A,o=Acme\nobjectClass: inetOrgPerson\ncn: x\nsn: x\n\n"
-              "dn: cn=y,ou=B,ou=A,o=Acme\nobjectClass: inetOrgPerson\ncn: y\nsn: y\n\n"
-              "dn: ou=B,ou=A,o=Acme\nobjectClass: organizationalUnit\nou: B\n\n"
-              "dn: ou=A,o=Acme\nobjectClass: organizationalUnit\nou: A\n");
+    EXPECT_EQ(text, std::string("version: 1\n") + kUndoEndsMarked +
+                        "\n\n"
+                        "dn: cn=x,ou=A,o=Acme\nobjectClass: inetOrgPerson\ncn: x\nsn: x\n\n"
+                        "dn: cn=y,ou=B,ou=A,o=Acme\nobjectClass: inetOrgPerson\ncn: y\nsn: y\n\n"
+                        "dn: ou=B,ou=A,o=Acme\nobjectClass: organizationalUnit\nou: B\n\n"
+                        "dn: ou=A,o=Acme\nobjectClass: organizationalUnit\nou: A\n\n# end\n");
 }

@@ -1,5 +1,6 @@
-// The LDAP store's side of undo: a removal that keeps its entry (pre-read), putting it
-// back, and removals checked with the No-Op control, each on a private slapd.
+// The LDAP store's side of undo: an entry read before its removal, the removal that hands it
+// back as it was removed (pre-read), putting it back, and removals checked with the No-Op
+// control, each on a private slapd.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -167,10 +168,16 @@ TEST(LdapUndo, ARemovalKeepsEveryUserAttributeAndAddingItPutsTheEntryBack) {
     std::string entry = "left over";
     EXPECT_EQ(store->RemoveKeepingEntry(Name("Staff.Lab"), entry), kErrContainerNotEmpty);
     EXPECT_EQ(entry, "");
-    ASSERT_EQ(store->RemoveKeepingEntry(Name("P\xC3\xA4t.Staff.Lab"), entry), 0);
+    // Read first, changing nothing; the pre-read answer of the removal is the same text, so
+    // an unchanged entry is not kept twice.
+    ASSERT_EQ(store->ReadEntryRecord(Name("P\xC3\xA4t.Staff.Lab"), entry), 0);
+    ExpectKeptUser(entry);
+    EXPECT_EQ(ServerEntry(server, store, kUserDn), before);
+    std::string removed;
+    ASSERT_EQ(store->RemoveKeepingEntry(Name("P\xC3\xA4t.Staff.Lab"), removed), 0);
+    EXPECT_EQ(removed, entry);
     EXPECT_EQ(ServerEntry(server, store, kUserDn), "");
     EXPECT_EQ(Children(*store, "Staff.Lab"), std::vector<std::string>{"kim"});
-    ExpectKeptUser(entry);
 
     ASSERT_EQ(store->AddEntry(entry), 0);
     EXPECT_EQ(ServerEntry(server, store, kUserDn), before);
@@ -200,11 +207,35 @@ TEST(LdapUndo, WithoutTheControlsTheEntryIsReadBeforeItsRemovalAndNoRemovalIsChe
     EXPECT_EQ(ServerEntry(server, store, kUserDn), before);
 
     std::string entry;
-    ASSERT_EQ(store->RemoveKeepingEntry(Name("CN=P\xC3\xA4t.OU=Staff.O=Lab"), entry), 0);
-    EXPECT_EQ(ServerEntry(server, store, kUserDn), "");
+    ASSERT_EQ(store->ReadEntryRecord(Name("CN=P\xC3\xA4t.OU=Staff.O=Lab"), entry), 0);
     ExpectKeptUser(entry);
+    std::string removed = "left over";
+    ASSERT_EQ(store->RemoveKeepingEntry(Name("CN=P\xC3\xA4t.OU=Staff.O=Lab"), removed), 0);
+    EXPECT_EQ(removed, "");
+    EXPECT_EQ(ServerEntry(server, store, kUserDn), "");
     ASSERT_EQ(store->AddEntry(entry), 0);
     EXPECT_EQ(ServerEntry(server, store, kUserDn), before);
+}
+
+// Changed by another client after it was read, the entry comes back from its removal as it
+// was removed: its true last state.
+TEST(LdapUndo, ARemovalHandsBackTheEntryAsItWasRemovedWhenItChangedSinceItWasRead) {
+    TSlapdServer server("o=Lab", LabLdif(UserEntry("cn=kim,o=Lab", "kim")));
+    ASSERT_TRUE(server.Started());
+    TBoundStore store(server, server.RootDn(), "secret");
+    ASSERT_EQ(store.opened, 0);
+    std::string entry;
+    ASSERT_EQ(store->ReadEntryRecord(Name("kim.Lab"), entry), 0);
+    EXPECT_EQ(entry.find("description:"), std::string::npos) << entry;
+    TProcessResult changed =
+        RunProgram("/usr/bin/ldapmodify",
+                   {"-x", "-H", server.Uri(), "-D", server.RootDn(), "-y", store.PasswordFile()},
+                   "dn: cn=kim,o=Lab\nchangetype: modify\nadd: description\ndescription: late\n");
+    ASSERT_EQ(changed.status, 0) << changed.err;
+    std::string removed;
+    ASSERT_EQ(store->RemoveKeepingEntry(Name("kim.Lab"), removed), 0);
+    EXPECT_NE(removed.find("\ndescription: late\n"), std::string::npos) << removed;
+    EXPECT_EQ(ServerEntry(server, store, "cn=kim,o=Lab"), "");
 }
 
 TEST(LdapUndo, ARecordThatIsNotOneEntryToAddOrLiesOutsideTheTreeIsRefused) {

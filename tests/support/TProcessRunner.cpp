@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <thread>
 
 namespace {
 
@@ -173,5 +174,24 @@ TProcessResult RunProgramOnTerminal(const std::string& program,
     TProcessResult result;
     result.status = Collect(child, {{out[0], &result.out}, {terminal, &result.err}},
                             std::chrono::steady_clock::now() + kTimeLimit);
+    return result;
+}
+
+TProcessResult RunProgramKilledAfter(const std::string& program,
+                                     const std::vector<std::string>& args,
+                                     std::chrono::microseconds delay) {
+    int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    int out = -1, err = -1;
+    pid_t child = Launch(program, args, "", nowhere, out, err);
+    close(nowhere);
+    if (child < 0) {
+        return {};
+    }
+    std::this_thread::sleep_for(delay);
+    // A program that ended already is not reaped yet, so the kill reaches nothing else.
+    kill(child, SIGKILL);
+    TProcessResult result;
+    result.status =
+        Collect(child, {{err, &result.err}}, std::chrono::steady_clock::now() + kTimeLimit);
     return result;
 }

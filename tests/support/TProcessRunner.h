@@ -3,6 +3,7 @@
 // plain pipes or with standard input and standard error on a terminal (a pseudo-terminal)
 // and standard output on a pipe or on the terminal too.
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -31,3 +32,9 @@ TProcessResult RunProgramAndSignal(const std::string& program, const std::vector
 TProcessResult RunProgramOnTerminal(const std::string& program,
                                     const std::vector<std::string>& args, const std::string& input,
                                     bool outputOnTerminal = false);
+
+// Kills the program with SIGKILL after `delay`, unless it ended before; its standard output
+// goes nowhere. The status is -1 when the kill ended it.
+TProcessResult RunProgramKilledAfter(const std::string& program,
+                                     const std::vector<std::string>& args,
+                                     std::chrono::microseconds delay);

@@ -34,6 +34,9 @@ int Run(const TCliArgs& args) {
 int main(int argc, char** argv) {
     // A reader that goes away must not end a deletion unreported: writes report it instead.
     signal(SIGPIPE, SIG_IGN);
+    // A write past the file-size limit fails as on a full disk, with its reason, rather than
+    // ending the program in the middle of an undo file's entry.
+    signal(SIGXFSZ, SIG_IGN);
     SetClientReportSink(ReportReason);
     try {
         TCliArgs args;

@@ -19,11 +19,15 @@ bool RestoreLine(const TRestoreLine& line, void* userData) {
 
 int RunRestore(const TCliArgs& args) {
     std::vector<TUndoEntry> entries;
+    std::string warning;
     std::string problem;
     // The whole file is read first: a file that is not sound adds nothing.
-    if (!DSReadUndoEntries(args.container, entries, problem)) {
+    if (!DSReadUndoEntries(args.container, entries, warning, problem)) {
         ReportReason(problem);
         return kExitUsage;
+    }
+    if (!warning.empty()) {
+        ReportReason("warning: " + warning);
     }
     TCliSession session;
     if (!session.Start() || !session.SelectTree(args.tree)) {

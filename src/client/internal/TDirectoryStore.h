@@ -44,13 +44,17 @@ public:
     // Removes one object for good; a container that still holds objects is refused.
     virtual TNWCode Remove(const TDottedName& name) = 0;
 
-    // Remove that also hands `entry` what was removed, as an LDIF record: "dn: " and every
-    // user attribute, each line ended by a line break, no blank line after. Where the
-    // directory can, the entry is read in the same operation as the removal, so that nothing
-    // can change in between.
+    // The entry `name` stands for as an LDIF record, read without changing anything: "dn: "
+    // and every user attribute, each line ended by a line break, no blank line after. What an
+    // undo file keeps before the entry is removed.
+    virtual TNWCode ReadEntryRecord(const TDottedName& name, std::string& entry) = 0;
+
+    // Remove of an entry ReadEntryRecord read just before. Where the directory can tell that
+    // the entry changed in between (a server reads it in the same operation as the removal),
+    // `entry` gets it as it was removed, its true last state; otherwise it is left empty.
     virtual TNWCode RemoveKeepingEntry(const TDottedName& name, std::string& entry) = 0;
 
-    // Adds the entry an LDIF record describes (as RemoveKeepingEntry hands it out). An entry
+    // Adds the entry an LDIF record describes (as ReadEntryRecord hands it out). An entry
     // that exists already is kErrEntryExists and is left as it is; a missing parent is
     // kErrNoSuchEntry.
     virtual TNWCode AddEntry(const std::string& entry) = 0;

@@ -19,6 +19,7 @@ struct TTreeFaults {
     std::optional<TNWCode> defaultContext;
     std::unordered_map<std::string, TNWCode> list;
     std::unordered_map<std::string, TNWCode> remove;
+    std::unordered_map<std::string, int> exitAfterRemove;  // object -> the exit status
     std::unordered_map<std::string, TNWCode> nextObject;
     std::unordered_map<std::string, int>
         emptyBatch;  // container -> the batch (from 2) that is empty

@@ -28,6 +28,7 @@ public:
     TNWCode ListChildren(const TDottedName& container, TIterationHandle position,
                          const TAcceptObject& accept, TIterationHandle& next) override;
     TNWCode Remove(const TDottedName& name) override;
+    TNWCode ReadEntryRecord(const TDottedName& name, std::string& entry) override;
     TNWCode RemoveKeepingEntry(const TDottedName& name, std::string& entry) override;
     TNWCode AddEntry(const std::string& entry) override;
     TNWCode CheckRemove(const TDottedName& name) override;
@@ -84,7 +85,6 @@ private:
     // What is known of the connection as it is now.
     TControlSupport& Support();
     TNWCode ReadPreReadSupport(LDAP* ld);
-    TNWCode ReadAndRemove(LDAP* ld, const TDottedName& name, std::string& entry);
     TNWCode ProbeNoOp(LDAP* ld, const TDottedName& name);
 
     TLdapConnection connection;

@@ -1,5 +1,5 @@
-// The LDAP store's removals that keep what they remove, its additions of entries kept so,
-// and its removals checked without removing.
+// The LDAP store's reads of entries for an undo file, its removals that hand back what they
+// removed, its additions of entries kept so, and its removals checked without removing.
 
 #include <algorithm>
 
@@ -49,50 +49,14 @@ TNWCode TLdapStore::ReadPreReadSupport(LDAP* ld) {
     return 0;
 }
 
-TNWCode TLdapStore::RemoveKeepingEntry(const TDottedName& name, std::string& entry) {
+TNWCode TLdapStore::ReadEntryRecord(const TDottedName& name, std::string& entry) {
     entry.clear();
     TResolved resolved;
     LDAP* ld = nullptr;
     if (TNWCode code = Removable(name, resolved, ld)) {
         return code;
     }
-    if (!Support().preReadKnown) {
-        if (TNWCode code = ReadPreReadSupport(ld)) {
-            return code;
-        }
-    }
-    if (!support.preRead) {
-        return ReadAndRemove(ld, resolved.name, entry);
-    }
     std::string dn = DottedNameToDn(resolved.name);
-    LDAPControl* preRead = NewPreReadControl();
-    if (preRead == nullptr) {
-        return kErrStoreFailure;
-    }
-    TControls returned;
-    int result = DeleteWithControl(ld, dn, preRead, returned);
-    ldap_control_free(preRead);
-    if (result == LDAP_UNAVAILABLE_CRITICAL_EXTENSION) {
-        support.preRead = false;
-        return ReadAndRemove(ld, resolved.name, entry);
-    }
-    if (result != LDAP_SUCCESS) {
-        return connection.Failed(result);
-    }
-    Forget(resolved.name);
-    // Removed, but what it held did not come back readable: a failure, with nothing kept.
-    LDAPControl* answer = ldap_control_find(LDAP_CONTROL_PRE_READ, returned.controls, nullptr);
-    if (answer == nullptr || !PreReadEntryLdif(answer->ldctl_value, dn, entry)) {
-        return kErrStoreFailure;
-    }
-    return 0;
-}
-
-// The server does not offer the pre-read control: the entry is read just before it is
-// removed, so a change another client makes in between is not in what is kept. An entry
-// that cannot be kept is not removed.
-TNWCode TLdapStore::ReadAndRemove(LDAP* ld, const TDottedName& name, std::string& entry) {
-    std::string dn = DottedNameToDn(name);
     char everyUserAttribute[] = "*";
     char* attributes[] = {everyUserAttribute, nullptr};
     char filter[] = "(objectClass=*)";
@@ -107,12 +71,45 @@ TNWCode TLdapStore::ReadAndRemove(LDAP* ld, const TDottedName& name, std::string
     if (found == nullptr) {
         return kErrNoSuchEntry;
     }
-    if (!SearchEntryLdif(ld, found, dn, entry)) {
+    return SearchEntryLdif(ld, found, dn, entry) ? 0 : kErrStoreFailure;
+}
+
+TNWCode TLdapStore::RemoveKeepingEntry(const TDottedName& name, std::string& entry) {
+    entry.clear();
+    TResolved resolved;
+    LDAP* ld = nullptr;
+    if (TNWCode code = Removable(name, resolved, ld)) {
+        return code;
+    }
+    if (!Support().preReadKnown) {
+        if (TNWCode code = ReadPreReadSupport(ld)) {
+            return code;
+        }
+    }
+    // Without the pre-read control what was read before the removal is all there is.
+    if (!support.preRead) {
+        return DeleteEntry(ld, resolved.name);
+    }
+    std::string dn = DottedNameToDn(resolved.name);
+    LDAPControl* preRead = NewPreReadControl();
+    if (preRead == nullptr) {
         return kErrStoreFailure;
     }
-    if (TNWCode code = DeleteEntry(ld, name)) {
+    TControls returned;
+    int result = DeleteWithControl(ld, dn, preRead, returned);
+    ldap_control_free(preRead);
+    if (result == LDAP_UNAVAILABLE_CRITICAL_EXTENSION) {
+        support.preRead = false;
+        return DeleteEntry(ld, resolved.name);
+    }
+    if (result != LDAP_SUCCESS) {
+        return connection.Failed(result);
+    }
+    Forget(resolved.name);
+    // An answer that cannot be read leaves the entry as read before the removal.
+    LDAPControl* answer = ldap_control_find(LDAP_CONTROL_PRE_READ, returned.controls, nullptr);
+    if (answer == nullptr || !PreReadEntryLdif(answer->ldctl_value, dn, entry)) {
         entry.clear();
-        return code;
     }
     return 0;
 }

@@ -63,6 +63,43 @@ TNWCode TMemoryStore::Remove(const TDottedName& name) {
     return RemoveKeeping(name, nullptr);
 }
 
+TNWCode TMemoryStore::ReadEntryRecord(const TDottedName& name, std::string& entry) {
+    entry.clear();
+    if (!journal) {
+        return ReadFromTree(name, entry);
+    }
+    // Under the lock, as a removal, so that the record read is the one of the tree as it is
+    // now.
+    if (TNWCode code = journal->BeginChange(tree)) {
+        return code;
+    }
+    TNWCode code = ReadFromTree(name, entry);
+    journal->EndChange();
+    return code;
+}
+
+TNWCode TMemoryStore::ReadFromTree(const TDottedName& name, std::string& text) {
+    TMemoryEntry* entry = nullptr;
+    if (TNWCode code = tree.Find(name, entry)) {
+        return code;
+    }
+    if (entry == tree.Root()) {
+        return kErrNoAccess;
+    }
+    if (TNWCode code = EntryText(*entry, text)) {
+        return code;
+    }
+    keptEntry = entry;
+    keptRecord = entry->record;
+    return 0;
+}
+
+bool TMemoryStore::IsKept(const TMemoryEntry* entry) const {
+    return entry == keptEntry && entry->record.offset == keptRecord.offset &&
+           entry->record.length == keptRecord.length &&
+           entry->record.inJournal == keptRecord.inJournal;
+}
+
 TNWCode TMemoryStore::RemoveKeepingEntry(const TDottedName& name, std::string& entry) {
     entry.clear();
     return RemoveKeeping(name, &entry);
@@ -93,8 +130,9 @@ TNWCode TMemoryStore::RemoveFromTree(const TDottedName& name, std::string* entry
     if (entry->HasChildren()) {
         return kErrContainerNotEmpty;
     }
-    // The entry is read before anything changes: one that cannot be kept is not removed.
-    if (entryText != nullptr) {
+    // An entry that is not the one read last is read before anything changes: one that cannot
+    // be is not removed.
+    if (entryText != nullptr && !IsKept(entry)) {
         if (TNWCode code = EntryText(*entry, *entryText)) {
             return code;
         }
@@ -103,6 +141,9 @@ TNWCode TMemoryStore::RemoveFromTree(const TDottedName& name, std::string* entry
         if (TNWCode code = journal->AppendRemoval(tree.NameOf(entry))) {
             return code;
         }
+    }
+    if (entry == keptEntry) {
+        keptEntry = nullptr;
     }
     tree.Remove(entry);
     return 0;

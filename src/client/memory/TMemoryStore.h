@@ -25,6 +25,7 @@ public:
     TNWCode ListChildren(const TDottedName& container, TIterationHandle position,
                          const TAcceptObject& accept, TIterationHandle& next) override;
     TNWCode Remove(const TDottedName& name) override;
+    TNWCode ReadEntryRecord(const TDottedName& name, std::string& entry) override;
     TNWCode RemoveKeepingEntry(const TDottedName& name, std::string& entry) override;
     TNWCode AddEntry(const std::string& entry) override;
     TNWCode CheckRemove(const TDottedName& name) override;
@@ -32,9 +33,12 @@ public:
     TNWCode DefaultNameContext(TDottedName& context) override;
 
 private:
-    // `entry`, when not null, gets the removed entry's record.
+    // `entry`, when not null, gets the removed entry's record if it is not the one
+    // ReadEntryRecord read last.
     TNWCode RemoveKeeping(const TDottedName& name, std::string* entry);
     TNWCode RemoveFromTree(const TDottedName& name, std::string* entry);
+    TNWCode ReadFromTree(const TDottedName& name, std::string& text);
+    bool IsKept(const TMemoryEntry* entry) const;
     TNWCode AddToTree(const TDottedName& name, const std::string& baseClass,
                       const std::string& entryText);
     TNWCode EntryText(const TMemoryEntry& entry, std::string& text);
@@ -47,4 +51,8 @@ private:
     TDottedName defaultContext;
     TMemoryTree tree;
     std::unique_ptr<TJournal> journal;
+    // The entry ReadEntryRecord read last, and its record: another process may remove it and
+    // add it back changed before its removal here.
+    const TMemoryEntry* keptEntry = nullptr;
+    TEntryRecord keptRecord;
 };

@@ -1,6 +1,6 @@
 #pragma once
-// Undo files: the writer a deletion keeps each removed entry in before its line is logged, the
-// reader that takes a file back whole, and the restore that adds its entries again.
+// Undo files: the writer a deletion keeps each entry in before its removal is made, the reader
+// that takes back every whole entry, and the restore that adds them again.
 
 #include <sys/types.h>
 
@@ -9,9 +9,17 @@
 
 #include "NTypes.h"
 
-// The undo file of a deletion: "version: 1", then each removed entry as an LDIF record, a
-// blank line before each, in the order removed. Made with mode 0600, never over an existing
-// file nor through a symbolic link.
+// The second line of an undo file, and its last line: a file that has the first shows where it
+// ends. Each entry there is whole only when its blank line follows it, and the whole file
+// only when the closing line ends it. Both are LDIF comments, so ldapadd takes the file too.
+constexpr const char* kUndoEndsMarked =
+    "# Each entry ends with a blank line, and the file with \"# end\".";
+constexpr const char* kUndoClosing = "# end";
+
+// The undo file of a deletion: "version: 1", the marker line, a blank line, then each entry
+// as an LDIF record followed by a blank line, in the order removed, and last the closing
+// line, written when the file is closed. Made with mode 0600, never over an existing file
+// nor through a symbolic link.
 class TUndoFile {
 public:
     TUndoFile() = default;
@@ -28,21 +36,30 @@ public:
         bool taken = false;
         return CreateAt(chosen, problem, taken);
     }
-    // One entry as DSRemoveObjectKeeping hands it out, written at once; false when it
-    // cannot be, with the reason in Problem(), which names the object by `label`.
+    // One entry as DSReadEntryRecord hands it out, written and synced to disk before the
+    // entry is removed; false when it cannot be, with the reason in Problem(), which names
+    // the object by `label`: the entry must not be removed then.
     bool Append(const std::string& entry, const std::string& label);
+    // The entry as its removal handed it back, when that differs from what Append kept: its
+    // true last state, which a restore takes in place of the earlier one.
+    bool AppendLastState(const std::string& entry, const std::string& label);
+    // The entry of `label` could not be read, so it is not removed: Problem() says so.
+    void Unreadable(const std::string& label, const std::string& reason);
     bool IsOpen() const { return file >= 0; }
     const std::string& Path() const { return path; }
     const std::string& Problem() const { return writeProblem; }
 
 private:
     bool CreateAt(const std::string& chosen, std::string& problem, bool& taken);
+    // `what` ends the reason of a failure.
+    bool Write(const std::string& entry, const std::string& what);
 
     int file = -1;
     std::string path;
     off_t size = 0;      // of the whole entries written
     std::string record;  // reused for each entry
     std::string writeProblem;
+    bool writeFailed = false;  // the file may end in the middle: nothing more goes into it
 };
 
 // $XDG_STATE_HOME/treefell/undo when XDG_STATE_HOME is absolute, else
@@ -66,10 +83,12 @@ struct TUndoEntry {
 
 // Every entry of the file in file order (the order removed), or false with the reason
 // ("file: line N: what") when the file cannot be read or any record is no entry: nothing is
-// taken from a file that is not whole. Read as the LDIF loader reads: a regular file only,
-// no symbolic link, no value given by URL, no NUL byte.
+// taken from a file that is not sound. Read as the LDIF loader reads: a regular file only,
+// no symbolic link, no value given by URL, no NUL byte. A file that shows where it ends
+// gives every whole entry; `warning` then says when its last entry was cut off (and is
+// skipped) or its closing line is missing, and is empty otherwise.
 bool DSReadUndoEntries(const std::string& path, std::vector<TUndoEntry>& entries,
-                       std::string& problem);
+                       std::string& warning, std::string& problem);
 
 // One entry put back, or its plan, as the restore's log shows it.
 struct TRestoreLine {
@@ -82,7 +101,7 @@ struct TRestoreLine {
 using TRestoreHook = bool (*)(const TRestoreLine& line, void* userData);
 
 // Adds `entries` (as DSReadUndoEntries gives them) to the context's tree, parents before
-// children, each with its line; with `dryRun` only the lines. True when every entry was
-// added (or would be) and no line stopped the restore.
+// children, each with its line; of two entries with one DN only the later is added; with `dryRun`
+// only the lines. True when every entry was added (or would be) and no line stopped the restore.
 bool DSRestoreEntries(TContextHandle ctx, const std::vector<TUndoEntry>& entries, bool dryRun,
                       TRestoreHook hook, void* userData);

@@ -20,7 +20,6 @@ namespace {
 
 constexpr size_t kLongestNamePart = 48;  // of the tree's and the container's part of a name
 constexpr int kNameAttempts = 100;
-constexpr const char* kUndoHeader = "version: 1\n";
 
 std::string Environment(const char* name) {
     const char* value = std::getenv(name);
@@ -86,6 +85,11 @@ std::string DSUndoFolder() {
 
 TUndoFile::~TUndoFile() {
     if (file >= 0) {
+        // Nothing is written after a failed write: its reason stands, and a file without its
+        // closing line is read as one that may end cut off.
+        if (!writeFailed && WriteAll(file, std::string(kUndoClosing) + "\n")) {
+            fdatasync(file);
+        }
         close(file);
     }
 }
@@ -101,14 +105,17 @@ bool TUndoFile::CreateAt(const std::string& chosen, std::string& problem, bool& 
         return false;
     }
     path = chosen;
-    if (!WriteAll(file, kUndoHeader)) {
+    // The marker tells a reader that the file shows where it ends; files written before it
+    // lack it.
+    std::string header = std::string("version: 1\n") + kUndoEndsMarked + "\n\n";
+    if (!WriteAll(file, header)) {
         problem = SystemReason(path + " cannot be written");
         unlink(path.c_str());
         close(file);
         file = -1;
         return false;
     }
-    size = static_cast<off_t>(std::strlen(kUndoHeader));
+    size = static_cast<off_t>(header.size());
     return true;
 }
 
@@ -135,20 +142,41 @@ bool TUndoFile::Create(const std::string& tree, const std::string& container,
     return false;
 }
 
-bool TUndoFile::Append(const std::string& entry, const std::string& label) {
-    // One write of the blank line and the entry: a stop in between leaves whole entries.
-    record.assign("\n").append(entry);
+bool TUndoFile::Write(const std::string& entry, const std::string& what) {
+    // One write of the entry and its blank line, synced: only then may it be removed. A stop
+    // in between leaves whole entries, and an entry is whole only with its blank line.
+    record.assign(entry).append("\n");
     if (!WriteAll(file, record)) {
+        writeFailed = true;
         writeProblem = SystemReason(path + " cannot be written");
         // A part of an entry would read as a whole one: take it back if the file lets us.
         if (ftruncate(file, size) != 0) {
             writeProblem += "; its last entry is cut off";
         }
-        writeProblem += "; the entry of " + label + " is not in it";
+        writeProblem += "; " + what;
+        return false;
+    }
+    if (fdatasync(file) != 0) {
+        writeFailed = true;
+        writeProblem = SystemReason(path + " cannot be synced to disk") + "; " + what;
         return false;
     }
     size += static_cast<off_t>(record.size());
     return true;
+}
+
+bool TUndoFile::Append(const std::string& entry, const std::string& label) {
+    return Write(entry, "the entry of " + label + " is not in it, so it was not removed");
+}
+
+bool TUndoFile::AppendLastState(const std::string& entry, const std::string& label) {
+    return Write(entry, "the entry of " + label +
+                            " as it was removed is not in it, only as it was read before");
+}
+
+void TUndoFile::Unreadable(const std::string& label, const std::string& reason) {
+    writeProblem = "the entry of " + label + " cannot be read (" + reason + "), so it is not in " +
+                   path + " and was not removed";
 }
 
 bool DSOpenUndoFile(TContextHandle ctx, const std::string& container, const std::string& chosen,
