@@ -1,17 +1,20 @@
 # The two commands a new machine needs: `make run` and `make test`. The builds are
 # CMakePresets.json's, so that `cmake --preset` and `make` build alike.
 
-# The binary folders of the presets plain and asan.
+# The binary folders of the presets plain and asan, and of the fuzz targets.
 BUILD      = build
 ASAN_BUILD = build-asan
+FUZZ_BUILD = build-fuzz
+# How long `make fuzz` runs each target; `make test` runs each for 60 s.
+FUZZ_SECONDS ?= 600
 JOBS       ?= $(shell nproc)
 DEMO_RUN   ?= demo-run
 DEMO_LDAP  ?= demo-ldap-run
 # More arguments for ctest in `make check`, e.g. CHECK='-LE ldap' or CHECK='-L cli'.
 CHECK      ?=
 
-.PHONY: deps build run demo-ldap test test-asan check reset-demo format format-check bench \
-	package clean
+.PHONY: deps build run demo-ldap test test-asan fuzz fuzz-build check reset-demo format \
+	format-check bench package clean
 
 deps:
 	scripts/install-deps
@@ -38,6 +41,15 @@ test-asan: deps
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
+	$(MAKE) fuzz FUZZ_SECONDS=60
+
+# The fuzz targets: a build of their own with clang, beside the gcc ones.
+fuzz-build: deps
+	cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+fuzz: fuzz-build
+	scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 # The developer's loop: the plain build brought up to date and its tests, without looking
 # for missing packages first.
@@ -62,4 +74,4 @@ format-check:
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(DEMO_LDAP)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(DEMO_LDAP)

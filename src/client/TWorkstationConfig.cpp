@@ -46,7 +46,8 @@ void CheckKeys(const json& object, std::initializer_list<const char*> known,
     if (!object.is_object()) {
         throw TShapeError{where + " is not an object"};
     }
-    for (const auto& [key, value] : object.items()) {
+    for (const auto& item : object.items()) {
+        const std::string& key = item.key();
         if (std::find_if(known.begin(), known.end(), [&](const char* k) { return key == k; }) ==
             known.end()) {
             throw TShapeError{where + "." + key + " is not a known setting"};
