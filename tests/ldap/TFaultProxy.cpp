@@ -1,5 +1,7 @@
 #include "TFaultProxy.h"
 
+#include "LoopbackListener.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -81,17 +83,12 @@ TFaultProxy::TFaultProxy(const std::string& server) {
     size_t colon = server.rfind(':');
     serverHost = server.substr(0, colon);
     serverPort = std::stoi(server.substr(colon + 1));
-    listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof at;
-    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
-        listen(listener, 16) != 0 ||
-        getsockname(listener, reinterpret_cast<sockaddr*>(&at), &size) != 0) {
+    int port = 0;
+    listener = ListenOnLoopback(port);
+    if (listener < 0) {
         return;
     }
-    uri = "ldap://127.0.0.1:" + std::to_string(ntohs(at.sin_port));
+    uri = "ldap://127.0.0.1:" + std::to_string(port);
     acceptor = std::thread(&TFaultProxy::Serve, this);
 }
 
