@@ -1,5 +1,5 @@
-// treefell-cli delete killed with SIGKILL at random points: restoring every undo file of
-// the deletion, newest first, gives back the tree as it was, entry by entry.
+// treefell-cli delete interrupted at random points: restoring every undo file of the
+// deletion, newest first, gives back the tree as it was, entry by entry.
 
 #include "CliKillLoop.h"
 
@@ -21,8 +21,8 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-// A guard only: runs killed before they remove anything do not end a deletion.
-constexpr int kMostRuns = 400;
+// A guard only: runs interrupted before they remove anything do not end a deletion.
+constexpr int kMostRunsEach = 20;
 
 std::string FileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -83,12 +83,14 @@ void ExpectTreeAsReference(const Strings& deleteArgs, const Strings& reference) 
 
 }  // namespace
 
-void ExpectKillsLoseNothing(const TWorkstationFixture& workstation, const std::string& container,
-                            size_t entries, int wanted) {
-    // A longer loop when asked for: TREEFELL_TEST_KILLS=500.
-    if (const char* asked = std::getenv("TREEFELL_TEST_KILLS")) {
-        wanted = std::max(wanted, std::atoi(asked));
-    }
+int WantedInterruptions(int least) {
+    const char* asked = std::getenv("TREEFELL_TEST_KILLS");
+    return asked == nullptr ? least : std::max(least, std::atoi(asked));
+}
+
+void ExpectInterruptionsLoseNothing(const TWorkstationFixture& workstation,
+                                    const std::string& container, size_t entries, int wanted,
+                                    const TInterruptedRun& run) {
     const Strings deleteArgs = {"delete", "--yes", container};
     std::string folder = workstation.Folder() + "/state/treefell/undo";
     auto start = std::chrono::steady_clock::now();
@@ -104,37 +106,52 @@ void ExpectKillsLoseNothing(const TWorkstationFixture& workstation, const std::s
     unsigned seed = std::random_device()();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    std::uniform_int_distribution<long> delay(0, took.count());
     Strings files;  // of the deletion under way, oldest first
-    int kills = 0;
+    int interruptions = 0;
     int cycles = 0;
-    for (int run = 0; run < kMostRuns; ++run) {
+    for (int attempt = 0; attempt < kMostRunsEach * (wanted + 1); ++attempt) {
         if (RunCli({"list", container}).status != 0) {
             // The deletion is done: put it back from every file it took.
             RestoreNewestFirst(files);
             files.clear();
             ExpectTreeAsReference(deleteArgs, reference);
             ++cycles;
-            if (kills >= wanted || ::testing::Test::HasFatalFailure()) {
+            if (interruptions >= wanted || ::testing::Test::HasFatalFailure()) {
                 break;
             }
         }
         std::set<std::string> before = UndoFiles(folder);
-        TProcessResult result =
-            kills < wanted ? RunCliKilledAfter(deleteArgs, std::chrono::microseconds(delay(random)))
-                           : RunCli(deleteArgs);
+        TProcessResult result;
+        bool interrupted = false;
+        if (interruptions < wanted) {
+            interrupted = run(deleteArgs, took, random, result);
+        } else {
+            result = RunCli(deleteArgs);
+        }
         for (const std::string& file : UndoFiles(folder)) {
             if (before.count(file) == 0) {
                 files.push_back(file);
             }
         }
-        if (result.status == -1) {
-            ++kills;
+        if (interrupted) {
+            ++interruptions;
         } else {
             ASSERT_EQ(result.status, 0) << result.err;
         }
     }
-    EXPECT_GE(kills, wanted);
+    EXPECT_GE(interruptions, wanted);
     EXPECT_GE(cycles, 1);
     EXPECT_EQ(files, Strings{});
+}
+
+void ExpectKillsLoseNothing(const TWorkstationFixture& workstation, const std::string& container,
+                            size_t entries, int wanted) {
+    ExpectInterruptionsLoseNothing(workstation, container, entries, WantedInterruptions(wanted),
+                                   [](const Strings& deleteArgs, std::chrono::microseconds took,
+                                      std::mt19937& random, TProcessResult& result) {
+                                       std::uniform_int_distribution<long> delay(0, took.count());
+                                       result = RunCliKilledAfter(
+                                           deleteArgs, std::chrono::microseconds(delay(random)));
+                                       return result.status == -1;
+                                   });
 }

@@ -1,6 +1,7 @@
 #include "TSilentPeer.h"
 
-#include <netinet/in.h>
+#include "LoopbackListener.h"
+
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -25,17 +26,12 @@ unsigned char RequestId(const char* request, ssize_t length) {
 }  // namespace
 
 TSilentPeer::TSilentPeer(bool answerStartTls, std::chrono::milliseconds hangUpAfter) {
-    listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof at;
-    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
-        listen(listener, 8) != 0 ||
-        getsockname(listener, reinterpret_cast<sockaddr*>(&at), &size) != 0) {
+    int port = 0;
+    listener = ListenOnLoopback(port);
+    if (listener < 0) {
         return;
     }
-    address = "127.0.0.1:" + std::to_string(ntohs(at.sin_port));
+    address = "127.0.0.1:" + std::to_string(port);
     server = std::thread(&TSilentPeer::Serve, this, answerStartTls,
                          std::chrono::steady_clock::now() + hangUpAfter);
 }

@@ -1,0 +1,199 @@
+#include "TFaultProxy.h"
+
+#include "LoopbackListener.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr unsigned char kDelResponse = 0x6b;  // [APPLICATION 11]
+
+int ConnectTo(const std::string& host, int port) {
+    int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(static_cast<uint16_t>(port));
+    if (socket >= 0 && (inet_pton(AF_INET, host.c_str(), &at.sin_addr) != 1 ||
+                        connect(socket, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0)) {
+        close(socket);
+        return -1;
+    }
+    return socket;
+}
+
+// The length of the first whole BER element of `bytes`, or 0 while it is incomplete.
+size_t WholeElement(const std::string& bytes) {
+    if (bytes.size() < 2) {
+        return 0;
+    }
+    size_t header = 2;
+    size_t length = static_cast<unsigned char>(bytes[1]);
+    if (length & 0x80) {
+        size_t octets = length & 0x7f;
+        if (bytes.size() < 2 + octets) {
+            return 0;
+        }
+        length = 0;
+        for (size_t i = 0; i < octets; ++i) {
+            length = length << 8 | static_cast<unsigned char>(bytes[2 + i]);
+        }
+        header += octets;
+    }
+    return bytes.size() < header + length ? 0 : header + length;
+}
+
+// The tag of an LDAPMessage's protocolOp: after the SEQUENCE header and the messageID.
+unsigned char OperationTag(const std::string& message) {
+    size_t at = 1;
+    unsigned char first = static_cast<unsigned char>(message[at]);
+    at += 1 + ((first & 0x80) ? (first & 0x7f) : 0);
+    if (at + 2 > message.size() || message[at] != 0x02) {
+        return 0;
+    }
+    at += 2 + static_cast<unsigned char>(message[at + 1]);
+    return at < message.size() ? static_cast<unsigned char>(message[at]) : 0;
+}
+
+bool WriteAll(int socket, const char* bytes, size_t size) {
+    while (size > 0) {
+        ssize_t wrote = send(socket, bytes, size, MSG_NOSIGNAL);
+        if (wrote <= 0) {
+            return false;
+        }
+        bytes += wrote;
+        size -= static_cast<size_t>(wrote);
+    }
+    return true;
+}
+
+}  // namespace
+
+struct TFaultProxy::TLink {
+    int client;
+    int server;
+    std::string fromServer;  // not yet a whole message
+    bool stalled = false;
+};
+
+TFaultProxy::TFaultProxy(const std::string& server) {
+    size_t colon = server.rfind(':');
+    serverHost = server.substr(0, colon);
+    serverPort = std::stoi(server.substr(colon + 1));
+    int port = 0;
+    listener = ListenOnLoopback(port);
+    if (listener < 0) {
+        return;
+    }
+    uri = "ldap://127.0.0.1:" + std::to_string(port);
+    acceptor = std::thread(&TFaultProxy::Serve, this);
+}
+
+TFaultProxy::~TFaultProxy() {
+    stopping = true;
+    if (acceptor.joinable()) {
+        acceptor.join();
+    }
+    for (std::thread& link : links) {
+        link.join();
+    }
+    if (listener >= 0) {
+        close(listener);
+    }
+}
+
+void TFaultProxy::Arm(int nth, TLoss how) {
+    std::lock_guard lock(armed);
+    removalsLeft = nth;
+    loss = how;
+    lost = false;
+}
+
+bool TFaultProxy::Disarm() {
+    std::lock_guard lock(armed);
+    removalsLeft = 0;
+    return lost;
+}
+
+void TFaultProxy::Serve() {
+    while (!stopping) {
+        pollfd watched{listener, POLLIN, 0};
+        if (poll(&watched, 1, 50) <= 0) {
+            continue;
+        }
+        int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0) {
+            continue;
+        }
+        int server = ConnectTo(serverHost, serverPort);
+        if (server < 0) {
+            close(client);
+            continue;
+        }
+        links.emplace_back([this, client, server] {
+            TLink link{client, server, {}};
+            Forward(link);
+            close(link.client);
+            close(link.server);
+        });
+    }
+}
+
+void TFaultProxy::Forward(TLink& link) {
+    char bytes[65536];
+    while (!stopping) {
+        pollfd watched[2] = {{link.client, POLLIN, 0}, {link.server, POLLIN, 0}};
+        if (poll(watched, 2, 50) <= 0) {
+            continue;
+        }
+        if (watched[0].revents != 0) {
+            ssize_t got = read(link.client, bytes, sizeof bytes);
+            if (got <= 0) {
+                return;
+            }
+            if (!link.stalled && !WriteAll(link.server, bytes, static_cast<size_t>(got))) {
+                return;
+            }
+        }
+        if (watched[1].revents != 0) {
+            ssize_t got = read(link.server, bytes, sizeof bytes);
+            if (got <= 0) {
+                return;
+            }
+            link.fromServer.append(bytes, static_cast<size_t>(got));
+            while (size_t whole = WholeElement(link.fromServer)) {
+                std::string message = link.fromServer.substr(0, whole);
+                link.fromServer.erase(0, whole);
+                if (!Passes(message, link)) {
+                    if (!link.stalled) {
+                        return;  // closes both ends
+                    }
+                    link.fromServer.clear();
+                    break;
+                }
+                if (!link.stalled && !WriteAll(link.client, message.data(), message.size())) {
+                    return;
+                }
+            }
+        }
+    }
+}
+
+bool TFaultProxy::Passes(const std::string& message, TLink& link) {
+    if (link.stalled) {
+        return false;
+    }
+    if (OperationTag(message) != kDelResponse) {
+        return true;
+    }
+    std::lock_guard lock(armed);
+    if (removalsLeft == 0 || --removalsLeft > 0) {
+        return true;
+    }
+    lost = true;
+    link.stalled = loss == TLoss::Stall;
+    return false;
+}
