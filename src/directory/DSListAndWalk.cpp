@@ -88,6 +88,10 @@ TNWCode DSWalkTreeReporting(TContextHandle ctx, const std::string& container, ui
     return first != 0 ? first : code;
 }
 
+std::string DSWalkFailureText(const std::string& containerName, TNWCode code) {
+    return "Error reading an object of " + containerName + " (" + NWErrorText(code) + ")";
+}
+
 TNWCode DSWalkTree(TContextHandle ctx, const std::string& container, uint32_t flags,
                    const std::string& classFilter, TWalkVisitor visitor, const bool& stopFlag,
                    void* userData) {

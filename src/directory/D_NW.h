@@ -95,6 +95,8 @@ using TWalkVisitor = void (*)(const std::string& containerName, TNDSObj& rec, vo
 // Where a level of a walk ended on a failed client call (its container could not be listed,
 // or an object of it could not be read): that level's container and the code.
 using TWalkFailure = void (*)(const std::string& containerName, TNWCode code, void* userData);
+// How a log tells of such a level: "Error reading an object of CONTAINER (text)".
+std::string DSWalkFailureText(const std::string& containerName, TNWCode code);
 
 // The listing and the walk return the first code a level ended on, or 0 when every level ran
 // to its end (or was stopped): an object that cannot be read ends its level, and the caller

@@ -18,6 +18,20 @@ TListBox::TListBox(QWidget* parent)
     connect(this, &QAbstractItemView::doubleClicked, this, [this] { emit DblClick(); });
 }
 
+void TListBox::SetDisplayOnly() {
+    displayOnly = true;
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setFocusPolicy(Qt::NoFocus);
+    viewport()->setAttribute(Qt::WA_Hover, false);
+    // The lines are drawn greyed (initViewItemOption), and behind them the background of a
+    // disabled list.
+    QPalette greyed = viewport()->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        greyed.setBrush(group, QPalette::Base, greyed.brush(QPalette::Disabled, QPalette::Base));
+    }
+    viewport()->setPalette(greyed);
+}
+
 int TListBox::ItemIndex() const {
     lineModel->Publish();
     QModelIndexList selected = selectionModel()->selectedIndexes();
@@ -62,10 +76,17 @@ void TListBox::KeepCurrentOnSelection() {
     }
 }
 
+// The view puts its keyboard frame on the first line when it gains focus with none set,
+// which after a refresh is a line nobody chose.
+void TListBox::focusInEvent(QFocusEvent* event) {
+    QListView::focusInEvent(event);
+    KeepCurrentOnSelection();
+}
+
 // Only the left button makes a click; a press is remembered so that its release on the same
 // line, or a double click there, counts.
 void TListBox::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) {
+    if (event->button() != Qt::LeftButton || displayOnly) {
         event->accept();
         return;
     }
@@ -74,13 +95,36 @@ void TListBox::mousePressEvent(QMouseEvent* event) {
 }
 
 void TListBox::mouseMoveEvent(QMouseEvent* event) {
+    if (displayOnly) {
+        event->accept();
+        return;
+    }
     QListView::mouseMoveEvent(event);
     KeepCurrentOnSelection();
 }
 
 void TListBox::mouseReleaseEvent(QMouseEvent* event) {
+    if (displayOnly) {
+        event->accept();
+        return;
+    }
     QListView::mouseReleaseEvent(event);
     KeepCurrentOnSelection();
+}
+
+void TListBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (displayOnly) {
+        event->accept();
+        return;
+    }
+    QListView::mouseDoubleClickEvent(event);
+}
+
+void TListBox::initViewItemOption(QStyleOptionViewItem* option) const {
+    QListView::initViewItemOption(option);
+    if (displayOnly) {
+        option->state &= ~QStyle::State_Enabled;
+    }
 }
 
 // Moving through the list with the keyboard selects as a click does.

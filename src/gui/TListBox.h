@@ -7,7 +7,11 @@
 // The highlighted line is the selected one, and only the user's whole click on a line (a
 // left press and release on it) or the keyboard moves it: a right click, a press released
 // on another line or a Ctrl+click leaves it where it is, so it always names the line the
-// last Click signal reported.
+// last Click signal reported. The keyboard goes on from the highlighted line, or from the top
+// when none is.
+//
+// A display-only list shows its lines greyed, as a disabled one does, and takes no selection,
+// focus or click; unlike a disabled one, its wheel and scroll bars move it.
 
 #include <QListView>
 #include <string>
@@ -30,16 +34,20 @@ public:
     int ItemCount() const { return lineModel->Count(); }
     std::string ItemText(int index) const { return lineModel->Line(index); }
     void Clear() { lineModel->Clear(); }
+    void SetDisplayOnly();
 
 signals:
     void Click();  // a selection by the user, with the mouse or the keyboard
     void DblClick();
 
 protected:
+    void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void initViewItemOption(QStyleOptionViewItem* option) const override;
     QItemSelectionModel::SelectionFlags selectionCommand(
         const QModelIndex& index, const QEvent* event = nullptr) const override;
 
@@ -49,4 +57,5 @@ private:
     void KeepCurrentOnSelection();
 
     TListBoxModel* lineModel;
+    bool displayOnly = false;
 };

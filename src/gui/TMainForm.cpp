@@ -82,6 +82,7 @@ void TMainForm::FormClose() {
 void TMainForm::closeEvent(QCloseEvent* event) {
     if (Working()) {
         closePending = true;
+        StatusBar1->SetNotice(std::string("The window closes when the ") + workUnderWay + " ends.");
         event->ignore();
         return;
     }
@@ -101,8 +102,10 @@ void TMainForm::StatusBar1Click() {
     }
 }
 
-TWorkScope::TWorkScope(TMainForm& form) : owner(form) {
-    ++owner.workDepth;
+TWorkScope::TWorkScope(TMainForm& form, const char* work) : owner(form) {
+    if (owner.workDepth++ == 0) {
+        owner.workUnderWay = work;
+    }
 }
 
 TWorkScope::~TWorkScope() {

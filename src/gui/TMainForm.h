@@ -48,7 +48,7 @@ public:
     TSplitter* Splitter1;
     TListBox* ListBoxObjects;
     QWidget* TabSheet3;
-    QFrame* Panel5;
+    TPanel* Panel5;
     QLabel* LabelQuestion;
     QPushButton* BitBtnDelete;
     QFrame* Panel2;
@@ -64,6 +64,7 @@ public slots:
     void FormCreate();
     void FormClose();
     void Panel4Resize();
+    void Panel5Resize();
     void ChangeTree();
     void GetContainerInfo();
     void ListBoxContainersClick();
@@ -90,15 +91,19 @@ private:
     // The container box's text as a name: what the window showed, or what the user typed.
     std::string CurrentContainerText() const;
 
+    // The question of the third page as one line; Panel5Resize lays it out to the panel.
+    QString question;
     int workDepth = 0;
+    const char* workUnderWay = "";  // what the outermost work scope waits for
     bool closePending = false;
 };
 
 // Marks the window busy for the scope's lifetime; a close asked for meanwhile happens when
-// the outermost scope ends.
+// the outermost scope ends, and the status bar says so, naming `work` ("listing",
+// "deletion") of the outermost scope.
 class TWorkScope {
 public:
-    explicit TWorkScope(TMainForm& form);
+    TWorkScope(TMainForm& form, const char* work);
     ~TWorkScope();
     TWorkScope(const TWorkScope&) = delete;
     TWorkScope& operator=(const TWorkScope&) = delete;

@@ -11,6 +11,7 @@
 #include "TControlLock.h"
 #include "TListBox.h"
 #include "TMainForm.h"
+#include "TStatusBar.h"
 #include "VisibleText.h"
 
 namespace {
@@ -34,7 +35,7 @@ std::string TMainForm::CurrentContainerText() const {
 }
 
 void TMainForm::ChangeTree() {
-    TWorkScope work(*this);
+    TWorkScope work(*this, "listing");
     std::string tree = ComboBoxTrees->currentText().toStdString();
     if (tree.empty()) {
         return;
@@ -55,7 +56,7 @@ void TMainForm::ChangeTree() {
 }
 
 void TMainForm::GetContainerInfo() {
-    TWorkScope work(*this);
+    TWorkScope work(*this, "listing");
     Desktop().SetScreenCursor(TCursorShape::Hourglass);
 
     std::string nameContext;
@@ -66,6 +67,7 @@ void TMainForm::GetContainerInfo() {
     DSWhoAmI(NWContext, user);
     EditMyName->setText(VisibleText(user));
 
+    TNWCode code = 0;
     {
         // A tree change, a move or a deletion started while the listing runs would make it
         // fill the fresh lists with the old container's entries.
@@ -73,10 +75,12 @@ void TMainForm::GetContainerInfo() {
         ListBoxContainers->Clear();
         ListBoxObjects->Clear();
         ListBoxContainers->SetSorted(true);
-        DSListObjects(NWContext, current, &ListBoxContainers->Items(), &ListBoxObjects->Items(), "",
-                      true);
+        code = DSListObjects(NWContext, current, &ListBoxContainers->Items(),
+                             &ListBoxObjects->Items(), "", true);
         ListBoxContainers->SetSorted(false);
     }
+    // Lists cut short must not pass for the container's whole content.
+    StatusBar1->SetSimpleText(code == 0 ? HomePageAddress : DSWalkFailureText(current, code));
 
     if (current != kRootName) {
         ListBoxContainers->InsertFirst(kParentEntry);
@@ -97,7 +101,7 @@ void TMainForm::ListBoxContainersClick() {
 }
 
 void TMainForm::ListBoxContainersDblClick() {
-    TWorkScope work(*this);
+    TWorkScope work(*this, "listing");
     int index = ListBoxContainers->ItemIndex();
     if (index < 0) {
         return;
@@ -118,7 +122,6 @@ void TMainForm::ListBoxContainersDblClick() {
 
 void TMainForm::ContainerSelected() {
     BitBtnDelete->setEnabled(SelectedContainer != kRootName);
-    LabelQuestion->setText(
-        VisibleText("Delete \"" + SelectedContainer + "\" and all subordinate objects?"));
-    LabelQuestion->adjustSize();
+    question = VisibleText("Delete \"" + SelectedContainer + "\" and all subordinate objects?");
+    Panel5Resize();
 }

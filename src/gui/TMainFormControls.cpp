@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "GuiFonts.h"
 #include "GuiItemHeight.h"
@@ -18,8 +19,13 @@
 #include "TPanel.h"
 #include "TSplitter.h"
 #include "TStatusBar.h"
+#include "WrappedText.h"
 
 namespace {
+
+// The third page's top panel, as the form has it for a question of one line.
+constexpr int kQuestionPanelHeight = 77;
+constexpr int kDeleteButtonTop = 36;
 
 template <typename TControl, typename TParent>
 TControl* Named(TParent* parent, const char* name) {
@@ -135,7 +141,7 @@ void TMainForm::CreateSelectPage() {
     ListBoxObjects = ListBox(Panel3, "ListBoxObjects");
     // Its hint is not one of those the form shows.
     ListBoxObjects->setAccessibleDescription("Objects in selected container");
-    ListBoxObjects->setEnabled(false);
+    ListBoxObjects->SetDisplayOnly();
     Splitter1 = new TSplitter(Panel3, ListBoxContainers, 3);
     Splitter1->setObjectName("Splitter1");
     DockLeftSplitFill(Panel3, ListBoxContainers, 248, Splitter1, ListBoxObjects);
@@ -147,19 +153,18 @@ void TMainForm::CreateDeletePage() {
     TabSheet3 = Named<QWidget>(PageControl1, "TabSheet3");
     PageControl1->addTab(TabSheet3, "&Delete Selected Container");
 
-    Panel5 = RaisedPanel(TabSheet3, "Panel5");
+    Panel5 = Named<TPanel>(TabSheet3, "Panel5");
     LabelQuestion = Named<QLabel>(Panel5, "LabelQuestion");
     // It names the container to be deleted: never read as markup.
     LabelQuestion->setTextFormat(Qt::PlainText);
-    LabelQuestion->setText(QString(14, '_'));
     LabelQuestion->move(8, 8);
-    LabelQuestion->adjustSize();
+    question = QString(14, '_');
 
     BitBtnDelete = Named<QPushButton>(Panel5, "BitBtnDelete");
     BitBtnDelete->setText("&Delete");
     BitBtnDelete->setIcon(DeleteButtonIcon());
     BitBtnDelete->setIconSize(QSize(16, 16));
-    BitBtnDelete->setGeometry(8, 36, 157, 25);
+    BitBtnDelete->setGeometry(8, kDeleteButtonTop, 157, 25);
     BitBtnDelete->setEnabled(false);
 
     Panel2 = RaisedPanel(TabSheet3, "Panel2");
@@ -169,13 +174,32 @@ void TMainForm::CreateDeletePage() {
     Splitter2->setObjectName("Splitter2");
     DockLeftSplitFill(Panel2, ListBoxCont, 252, Splitter2, ListBoxLeaf);
 
-    DockTopAndFill(TabSheet3, Panel5, 77, Panel2);
+    DockTopAndFill(TabSheet3, Panel5, kQuestionPanelHeight, Panel2);
+    Panel5Resize();
+}
+
+void TMainForm::Panel5Resize() {
+    // The question names the container to be deleted, which it must show whole: it takes as
+    // many lines as it needs, and the button and the panel's foot move down by the lines
+    // beyond the first. Before the panel is laid out there is no width to fit.
+    if (!Panel5->Sized()) {
+        LabelQuestion->setText(question);
+        LabelQuestion->adjustSize();
+        return;
+    }
+    int oneLine = LabelQuestion->fontMetrics().height();
+    LabelQuestion->setText(WrappedText(question, LabelQuestion->fontMetrics(),
+                                       Panel5->width() - 2 * LabelQuestion->x()));
+    LabelQuestion->adjustSize();
+    int below = std::max(0, LabelQuestion->height() - oneLine);
+    BitBtnDelete->move(BitBtnDelete->x(), kDeleteButtonTop + below);
+    Panel5->setFixedHeight(kQuestionPanelHeight + below);
 }
 
 void TMainForm::SetTabOrder() {
-    // The lists come before the boxes above them on both pages.
-    setTabOrder(ListBoxContainers, ListBoxObjects);
-    setTabOrder(ListBoxObjects, ComboBoxTrees);
+    // The lists come before the boxes above them on both pages; the objects list takes no
+    // focus.
+    setTabOrder(ListBoxContainers, ComboBoxTrees);
     setTabOrder(ComboBoxTrees, EditMyName);
     setTabOrder(EditMyName, EditCurrentContainer);
     setTabOrder(ListBoxCont, ListBoxLeaf);
@@ -184,6 +208,7 @@ void TMainForm::SetTabOrder() {
 
 void TMainForm::ConnectHandlers() {
     connect(Panel4, &TPanel::Resize, this, &TMainForm::Panel4Resize);
+    connect(Panel5, &TPanel::Resize, this, &TMainForm::Panel5Resize);
     connect(ComboBoxTrees, &QComboBox::activated, this, &TMainForm::ChangeTree);
     connect(ListBoxContainers, &TListBox::Click, this, &TMainForm::ListBoxContainersClick);
     connect(ListBoxContainers, &TListBox::DblClick, this, &TMainForm::ListBoxContainersDblClick);

@@ -7,6 +7,7 @@
 
 #include "D_NW.h"
 #include "D_Util.h"
+#include "NETWIN32.h"
 #include "TControlLock.h"
 #include "TDeleteTarget.h"
 #include "TListBox.h"
@@ -26,6 +27,18 @@ bool ShowDeleting(TDeleteStep step, const std::string& label, void*) {
     return true;
 }
 
+// Whether the container is still found by its name, asked through a copy of the context so
+// that the deletion's own stays as it was.
+bool StillThere(TContextHandle context, const std::string& container) {
+    TContextHandle probe = 0;
+    if (ClientDuplicateContext(context, &probe) != 0) {
+        return true;
+    }
+    TNWCode code = DSChangeContext(probe, container);
+    ClientFreeContext(probe);
+    return code != kErrNoSuchEntry;
+}
+
 }  // namespace
 
 bool DeleteVisitor(const TDeleteLine& line, void* target) {
@@ -40,8 +53,19 @@ bool DeleteVisitor(const TDeleteLine& line, void* target) {
     return true;
 }
 
+void DeleteWalkFailure(const std::string& containerName, TNWCode code, void* target) {
+    auto& deleteTarget = *static_cast<TDeleteTarget*>(target);
+    // A container deleted already cannot be listed either: its removal's line says it is gone,
+    // once.
+    if (code == kErrNoSuchEntry && containerName == deleteTarget.Container &&
+        !StillThere(deleteTarget.Context, containerName)) {
+        return;
+    }
+    deleteTarget.Containers->Items().Append(DSWalkFailureText(containerName, code));
+}
+
 void TMainForm::BitBtnDeleteClick() {
-    TWorkScope work(*this);
+    TWorkScope work(*this, "deletion");
     std::string question =
         "Are you sure that you want to delete the whole container \"" + SelectedContainer + "\" ?";
     if (Desktop().MessageBox(TMsgKind::Warning, question, TMsgButtons::OkAbort) != TMsgAnswer::Ok) {
@@ -64,12 +88,13 @@ void TMainForm::BitBtnDeleteClick() {
     ListBoxCont->Clear();
     ListBoxLeaf->Clear();
 
-    TDeleteTarget target{ListBoxLeaf, ListBoxCont};
+    TDeleteTarget target{ListBoxLeaf, ListBoxCont, NWContext, fullName};
     ListBoxLeaf->SetSorted(true);
     ListBoxCont->SetSorted(true);
     TDeleteHooks hooks;
     hooks.before = ShowDeleting;
     hooks.line = DeleteVisitor;
+    hooks.failure = DeleteWalkFailure;
     StopFlag = false;
     DSDeleteSubtree(NWContext, fullName, 0, hooks, undo.IsOpen() ? &undo : nullptr, StopFlag,
                     &target);

@@ -7,5 +7,6 @@ TPanel::TPanel(QWidget* parent) : QFrame(parent) {
 
 void TPanel::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);
+    sized = true;
     emit Resize();
 }

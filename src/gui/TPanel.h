@@ -8,9 +8,16 @@ class TPanel : public QFrame {
 public:
     explicit TPanel(QWidget* parent);
 
+    // Whether it has been told a size of its own: until then its width is not yet the one it
+    // is shown at.
+    bool Sized() const { return sized; }
+
 signals:
     void Resize();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+
+private:
+    bool sized = false;
 };

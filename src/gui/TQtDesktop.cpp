@@ -3,13 +3,27 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTextDocument>
 #include <QUrl>
+#include <algorithm>
 
 #include "LaunchProgram.h"
 #include "VisibleText.h"
+#include "WrappedText.h"
 
 namespace {
+
+// A box's text may name a container, which must be shown whole. Its lines are made no wider
+// than half the screen less the box's icon and margins, which a box takes as they are.
+constexpr int kWidestText = 420;
+constexpr int kNarrowestText = 120;
+constexpr int kBoxBesideText = 100;
+
+int TextWidth(const QMessageBox& box) {
+    int screenWidth = box.screen()->availableGeometry().width();
+    return std::max(kNarrowestText, std::min(kWidestText, screenWidth / 2 - kBoxBesideText));
+}
 
 QMessageBox::Icon IconOf(TMsgKind kind) {
     switch (kind) {
@@ -54,13 +68,14 @@ TMsgAnswer TQtDesktop::MessageBox(TMsgKind kind, const std::string& text, TMsgBu
 TMsgAnswer TQtDesktop::DetailedMessageBox(TMsgKind kind, const std::string& text,
                                           const std::string& details, TMsgButtons buttons) {
     QMessageBox box(
-        IconOf(kind), QString(MsgKindTitle(kind)), VisibleText(text),
+        IconOf(kind), QString(MsgKindTitle(kind)), QString(),
         buttons == TMsgButtons::OkAbort ? QMessageBox::Ok | QMessageBox::Abort : QMessageBox::Ok,
         QApplication::activeWindow());
     box.setObjectName("MessageBox");
     // Messages carry names and reasons, which are never read as markup. The informative text
     // takes no format of its own, so it is handed over already escaped.
     box.setTextFormat(Qt::PlainText);
+    box.setText(WrappedText(VisibleText(text), box.fontMetrics(), TextWidth(box)));
     if (!details.empty()) {
         box.setInformativeText(Qt::convertFromPlainText(VisibleText(details)));
     }

@@ -20,8 +20,13 @@ void TStatusBar::SetSimpleText(const std::string& text) {
     }
 }
 
+void TStatusBar::SetNotice(const std::string& text) {
+    notice = text;
+    update();
+}
+
 QString TStatusBar::ShownText() const {
-    return VisibleText(simpleText);
+    return notice.empty() ? VisibleText(simpleText) : VisibleText(notice + "  " + simpleText);
 }
 
 void TStatusBar::paintEvent(QPaintEvent* event) {

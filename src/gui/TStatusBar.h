@@ -12,6 +12,10 @@ public:
 
     const std::string& SimpleText() const { return simpleText; }
     void SetSimpleText(const std::string& text);
+    // A notice drawn ahead of the simple text, which goes on changing after it: what the window
+    // waits for. Empty for none.
+    const std::string& Notice() const { return notice; }
+    void SetNotice(const std::string& text);
     // The text as drawn, a name's control characters escaped.
     QString ShownText() const;
 
@@ -24,5 +28,6 @@ protected:
 
 private:
     std::string simpleText;
+    std::string notice;
     bool repaintAsked = false;
 };

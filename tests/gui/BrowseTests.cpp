@@ -3,11 +3,15 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QtTest/QTest>
 #include <functional>
 
 #include "D_NW.h"
 #include "TMainFormTest.h"
+#include "TStatusBar.h"
+#include "internal/ClientState.h"
 
 namespace {
 
@@ -112,6 +116,38 @@ TEST_F(TMainFormTest, TheTypedContainerIsTheBaseAndARejectedMoveStaysPut) {
     EXPECT_EQ(Text("EditCurrentContainer"), ".Acme");
     EXPECT_EQ(Lines(form->ListBoxContainers), (TLines{"[ .. ]", "A"}));
     EXPECT_TRUE(desktop.messages.empty());
+}
+
+// A listing cut short by an object the directory cannot hand out says so until the next one.
+TEST_F(TMainFormTest, AListingCutShortSaysSoInTheStatusBar) {
+    struct TCase {
+        const char* unreadable;
+        TLines objects;
+    };
+    const TCase cases[] = {
+        {"x.A.Acme", {}},
+        {"B.A.Acme", {"inetOrgPerson: x"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.unreadable);
+        station.WriteAcme(kLdifAcmeAxBy,
+                          std::string(R"({"nextObject": {")") + c.unreadable + R"(": -302}})");
+        Open();
+        Browse({"Acme"});
+        EXPECT_EQ(form->StatusBar1->SimpleText(), HomePageAddress);
+        DoubleClickEntry("A");
+        EXPECT_EQ(Lines(form->ListBoxObjects), c.objects);
+        EXPECT_EQ(Lines(form->ListBoxContainers), TLines{"[ .. ]"});
+        EXPECT_EQ(form->StatusBar1->SimpleText(),
+                  "Error reading an object of .A.Acme (" + NWErrorText(kErrNoAccess) + ")");
+        EXPECT_TRUE(desktop.messages.empty());
+
+        DoubleClickEntry("[ .. ]");
+        EXPECT_EQ(form->StatusBar1->SimpleText(), HomePageAddress);
+        form.reset();
+        ClientShutdown();
+        NWConnHandle = kNoConnection;
+    }
 }
 
 TEST_F(TMainFormTest, ChoosingTheCurrentTreeAgainReturnsToRoot) {
@@ -247,6 +283,86 @@ TEST_F(TMainFormTest, TheHighlightedEntryIsAlwaysTheOneOfferedForDeletion) {
                   std::string("Delete \"") + gesture.offered + "\" and all subordinate objects?");
         EXPECT_EQ(form->BitBtnDelete->isEnabled(), gesture.offered != std::string("[Root]"));
     }
+}
+
+// The frame the keyboard moves from is on the highlighted entry after every refresh, so the
+// first arrow key goes on from what is offered, never from a row the refresh left it on.
+TEST_F(TMainFormTest, AfterARefreshTheKeyboardGoesOnFromTheHighlightedEntry) {
+    station.WriteAcme(AcmeLdif(OuEntry("ou=A,o=Acme", "A") + OuEntry("ou=B,o=Acme", "B") +
+                               OuEntry("ou=C,o=Acme", "C") + OuEntry("ou=D,ou=C,o=Acme", "D")));
+    Open();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    TListBox* list = form->ListBoxContainers;
+    struct TRefresh {
+        const char* title;
+        std::function<void()> act;
+        const char* current;
+        const char* afterDown;  // offered after one Down key
+    };
+    const TRefresh refreshes[] = {
+        {"into a container", [&] { DoubleClickEntry("Acme"); }, ".Acme", "[Root]"},
+        {"into a sub-container", [&] { DoubleClickEntry("C"); }, ".C.Acme", "Acme"},
+        {"up", [&] { DoubleClickEntry("[ .. ]"); }, ".Acme", "[Root]"},
+        {"the tree again",
+         [&] { emit form->ComboBoxTrees->activated(form->ComboBoxTrees->currentIndex()); },
+         "[Root]", ".Acme"},
+    };
+    for (const TRefresh& refresh : refreshes) {
+        SCOPED_TRACE(refresh.title);
+        list->setFocus();
+        refresh.act();
+        ASSERT_EQ(Text("EditCurrentContainer"), refresh.current);
+        EXPECT_EQ(QApplication::focusWidget(), list);
+        EXPECT_EQ(list->ItemIndex(), -1);
+        EXPECT_FALSE(list->currentIndex().isValid());
+        QTest::keyClick(list, Qt::Key_Down);
+        EXPECT_EQ(list->ItemIndex(), 0);
+        EXPECT_EQ(form->SelectedContainer, refresh.afterDown);
+        EXPECT_EQ(list->currentIndex().row(), 0);
+    }
+}
+
+// The objects list is display only, as the form has it: greyed like a disabled list, taking no
+// selection or focus. Yet the wheel and its scroll bar bring every object into sight.
+TEST_F(TMainFormTest, TheObjectsListTakesNoInputButScrolls) {
+    std::string users;
+    for (int number = 0; number < 200; ++number) {
+        users += UserEntry("cn=u" + std::to_string(number) + ",ou=A,o=Acme",
+                           "u" + std::to_string(number));
+    }
+    station.WriteAcme(AcmeLdif(OuEntry("ou=A,o=Acme", "A") + users));
+    Open();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    Browse({"Acme", "A"});
+    TListBox* objects = form->ListBoxObjects;
+    ASSERT_EQ(objects->ItemCount(), 200);
+    QScrollBar* bar = objects->verticalScrollBar();
+    // The view lays its rows out when the event loop next runs.
+    ASSERT_TRUE(QTest::qWaitFor([bar] { return bar->maximum() > 0; }));
+    EXPECT_TRUE(bar->isEnabled());
+
+    QPoint inside = objects->viewport()->rect().center();
+    QWheelEvent wheel(inside, objects->viewport()->mapToGlobal(inside), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(objects->viewport(), &wheel);
+    EXPECT_GT(bar->value(), 0);
+    int scrolled = bar->value();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - 20));
+    EXPECT_GT(bar->value(), scrolled);
+
+    form->ListBoxContainers->setFocus();
+    QTest::mouseClick(objects->viewport(), Qt::LeftButton, {}, inside);
+    QTest::mouseDClick(objects->viewport(), Qt::LeftButton, {}, inside);
+    EXPECT_FALSE(objects->selectionModel()->hasSelection());
+    EXPECT_EQ(QApplication::focusWidget(), form->ListBoxContainers);
+    EXPECT_EQ(objects->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(form->SelectedContainer, ".A.Acme");
+
+    QImage shown = objects->viewport()->grab().toImage();
+    objects->setEnabled(false);
+    EXPECT_EQ(objects->viewport()->grab().toImage(), shown);
 }
 
 // After deleting an ancestor of the current container, going up lands on the nearest

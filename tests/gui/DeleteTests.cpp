@@ -135,6 +135,27 @@ TEST_F(DeleteTest, ARefusedRemovalGivesErrorLinesUpTheChain) {
     EXPECT_EQ(form->StatusBar1->SimpleText(), HomePageAddress);
 }
 
+// The walks stop at an object the directory cannot hand out; the container log says where,
+// in treefell-cli's words, rather than leave the objects after it unexplained.
+TEST_F(DeleteTest, AnObjectThatCannotBeReadIsLoggedWhereTheWalksStopped) {
+    station.WriteAcme(
+        AcmeLdif(OuEntry("ou=A,o=Acme", "A") + UserEntry("cn=x,ou=A,o=Acme", "x") +
+                 UserEntry("cn=y,ou=A,o=Acme", "y") + UserEntry("cn=z,ou=A,o=Acme", "z")),
+        R"({"nextObject": {"y.A.Acme": -301}})");
+    Open();
+    Browse({"Acme"});
+    ClickEntry("A");
+    ClickDelete();
+
+    const std::string unread =
+        "Error reading an object of .A.Acme (" + NWErrorText(kErrNoSuchEntry) + ")";
+    EXPECT_EQ(Lines(form->ListBoxLeaf), TLines{"Deleted inetOrgPerson: x.A.Acme"});
+    // Once for each walk: both stopped there.
+    EXPECT_EQ(Lines(form->ListBoxCont),
+              (TLines{Error(".A.Acme", kErrContainerNotEmpty), unread, unread}));
+    EXPECT_EQ(AcmeNow(), (TLines{"Admin", "A"}));
+}
+
 TEST_F(DeleteTest, DeletingAgainAsksClearsTheLogsAndReportsTheMissingContainer) {
     OpenAtA();
     ClickDelete();
@@ -197,15 +218,21 @@ TEST_F(DeleteTest, ClosingDuringADeletionWaitsForItsEnd) {
     OpenAtA();
     bool closedAtOnce = true;
     int contextsDuring = 0;
+    std::string barAfterClose;
     desktop.onProcessMessages = [&] {
         if (form->isVisible() && closedAtOnce) {
             closedAtOnce = form->close();
             contextsDuring = ClientLiveContexts();
+        } else if (barAfterClose.empty()) {
+            barAfterClose = form->StatusBar1->ShownText().toStdString();
         }
     };
     ClickDelete();
 
     EXPECT_FALSE(closedAtOnce);
+    // The close was noted, and the bar still names the object being deleted.
+    EXPECT_TRUE(barAfterClose.starts_with("The window closes when the deletion ends.  Deleting: "))
+        << barAfterClose;
     EXPECT_GE(contextsDuring, 2);  // the main context and the walk's own
     EXPECT_EQ(Lines(form->ListBoxLeaf).size(), 2u);
     EXPECT_EQ(Lines(form->ListBoxCont).size(), 1u);
@@ -224,6 +251,8 @@ TEST_F(DeleteTest, ClosingDuringAListingWaitsForItsEnd) {
     DoubleClickEntry("A");
 
     EXPECT_FALSE(closedAtOnce);
+    EXPECT_EQ(form->StatusBar1->ShownText().toStdString(),
+              "The window closes when the listing ends.  " + HomePageAddress);
     EXPECT_EQ(Text("EditCurrentContainer"), ".A.Acme");
     EXPECT_EQ(Lines(form->ListBoxContainers), (TLines{"[ .. ]", "B"}));
     EXPECT_FALSE(form->isVisible());

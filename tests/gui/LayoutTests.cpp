@@ -112,14 +112,16 @@ TEST_F(TMainFormTest, PagesCaptionsTextsHintsAndStates) {
     EXPECT_EQ(Text("EditCurrentContainer"), "EditCurrentContainer");
     EXPECT_EQ(form->ListBoxContainers->toolTip().toStdString(),
               "Containers - Double-click to change");
-    EXPECT_FALSE(form->ListBoxObjects->isEnabled());
     EXPECT_EQ(Text("LabelQuestion"), "______________");
     EXPECT_EQ(form->BitBtnDelete->text().toStdString(), "&Delete");
     EXPECT_FALSE(form->BitBtnDelete->isEnabled());
     for (TListBox* list :
          {form->ListBoxContainers, form->ListBoxObjects, form->ListBoxCont, form->ListBoxLeaf}) {
         EXPECT_FALSE(list->Sorted());
-        EXPECT_EQ(list->selectionMode(), QAbstractItemView::SingleSelection);
+        // The objects list is display only (see BrowseTests).
+        EXPECT_EQ(list->selectionMode(), list == form->ListBoxObjects
+                                             ? QAbstractItemView::NoSelection
+                                             : QAbstractItemView::SingleSelection);
     }
 }
 

@@ -75,8 +75,7 @@ int ReportStop(const TCliDeleteTarget& target, bool dryRun, std::optional<long> 
 void CliWalkFailure(const std::string& containerName, TNWCode code, void* userData) {
     auto& target = *static_cast<TCliDeleteTarget*>(userData);
     target.failed = true;
-    target.log->Line("Error reading an object of " + containerName + " (" + NWErrorText(code) +
-                     ")");
+    target.log->Line(DSWalkFailureText(containerName, code));
 }
 
 bool Confirmed(const TCliArgs& args, const std::string& container) {
