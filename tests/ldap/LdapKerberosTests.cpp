@@ -181,9 +181,12 @@ TEST_F(TKerberosTest, TheTicketIsReadFromTheCacheAndNoPasswordFileOrKeytab) {
     UseServer(uri);
     workstation.AddFile("lab.pw", "usersecret\n");
     std::string trace = lab->Folder() + "/opened.trace";
-    TProcessResult listed = lab->Run(cache, "/usr/bin/strace",
-                                     {"-f", "-qq", "-o", trace, "-e", "trace=open,openat,openat2",
-                                      "-e", "status=successful", TREEFELL_CLI, "list", ".Lab"});
+    TProcessResult listed =
+        lab->Run(cache, "/usr/bin/strace",
+                 {"-f", "-qq", "-o", trace, "-e", "trace=open,openat,openat2", "-e",
+                  "status=successful", TREEFELL_CLI, "list", ".Lab"},
+                 // The leak check cannot work under a tracer: the other tests make it.
+                 {WithSanitizerOption("ASAN_OPTIONS", "detect_leaks=0")});
     ASSERT_EQ(listed.status, 0) << listed.err;
     ASSERT_EQ(Lines(listed.out), (Strings{"inetOrgPerson: user", "organizationalUnit: A"}));
 
@@ -209,22 +212,31 @@ TEST_F(TKerberosTest, TheTicketIsReadFromTheCacheAndNoPasswordFileOrKeytab) {
     }
 }
 
-// Refused as settings, before any connection: nothing would name the service's host.
-TEST(Kerberos, AKerberosTreeWhoseAddressNamesNoHostIsRefused) {
+// Refused before any connection: nothing would name the service's host, or the settings
+// mix the Kerberos bind with a password.
+TEST(Kerberos, AKerberosTreeWithoutAHostOrWithAPasswordIsRefused) {
     struct TCase {
         const char* uri;
+        const char* ldap;
         const char* reason;
     };
     const TCase cases[] = {
-        {"ldapi://%2Fnone",
-         "\"GSSAPI\" needs an ldap:// or ldaps:// address that names the "
-         "server's host"},
-        {"ldap:///", "ldap:///: a Kerberos bind needs the server's host name in the uri"},
+        {"ldapi://%2Fnone", R"("sasl": "GSSAPI")",
+         "\"GSSAPI\" needs an ldap:// or ldaps:// address that names the server's host"},
+        {"ldap:///", R"("sasl": "GSSAPI")",
+         "ldap:///: a Kerberos bind needs the server's host name in the uri"},
+        {"ldap://127.0.0.1:9",
+         R"("sasl": "GSSAPI", "bindDN": "cn=user,o=Lab", "passwordFile": "pw")",
+         "has both \"bindDN\" and \"sasl\""},
+        {"ldap://127.0.0.1:9", R"("sasl": "GSSAPI", "passwordFile": "pw")",
+         "\"bindDN\" and \"passwordFile\" go together"},
+        {"ldap://127.0.0.1:9", R"("sasl": "gssapi")",
+         "is not \"EXTERNAL\" or \"GSSAPI\", the SASL mechanisms offered"},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(c.uri);
+        SCOPED_TRACE(c.ldap);
         TWorkstationFixture workstation;
-        WriteLdapWorkstation(workstation, c.uri, "", "", R"(, "sasl": "GSSAPI")");
+        WriteLdapWorkstation(workstation, c.uri, "", "", std::string(", ") + c.ldap);
         TProcessResult trees = RunCli({"trees"});
         EXPECT_EQ(trees.status, 2);
         Strings lines = Lines(trees.err);

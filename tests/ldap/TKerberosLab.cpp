@@ -132,9 +132,19 @@ std::vector<std::string> TKerberosLab::Environment(const std::string& cache) con
             "KRB5_CLIENT_KTNAME=FILE:" + folder + "/no-client.keytab"};
 }
 
+std::string WithSanitizerOption(const char* variable, const std::string& option) {
+    const char* options = getenv(variable);
+    return std::string(variable) + "=" + (options != nullptr ? std::string(options) + ":" : "") +
+           option;
+}
+
 TProcessResult TKerberosLab::Run(const std::string& cache, const std::string& program,
-                                 const std::vector<std::string>& args) const {
+                                 const std::vector<std::string>& args,
+                                 const std::vector<std::string>& variables) const {
     std::vector<std::string> all = Environment(cache);
+    // The sanitizer build's leak check passes over what the Kerberos libraries leak.
+    all.push_back(WithSanitizerOption("LSAN_OPTIONS", "suppressions=" KERBEROS_LSAN_SUPPRESSIONS));
+    all.insert(all.end(), variables.begin(), variables.end());
     all.push_back(program);
     all.insert(all.end(), args.begin(), args.end());
     return RunProgram("/usr/bin/env", all);

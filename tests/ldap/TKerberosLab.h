@@ -10,6 +10,9 @@
 
 #include "TProcessRunner.h"
 
+// NAME=value for the sanitizer's options in `variable`, `option` added to those inherited.
+std::string WithSanitizerOption(const char* variable, const std::string& option);
+
 class TKerberosLab {
 public:
     // The first program or module the lab needs that this machine lacks; empty when none.
@@ -43,9 +46,11 @@ public:
     // keytab, so that only the cache can give credentials.
     std::vector<std::string> Environment(const std::string& cache) const;
 
-    // `program` run with Environment(cache) added to what it inherits.
+    // `program` run with Environment(cache) and `variables` ("NAME=value") added to what it
+    // inherits.
     TProcessResult Run(const std::string& cache, const std::string& program,
-                       const std::vector<std::string>& args) const;
+                       const std::vector<std::string>& args,
+                       const std::vector<std::string>& variables = {}) const;
 
 private:
     std::string folder;
