@@ -143,7 +143,8 @@ TProcessResult TKerberosLab::Run(const std::string& cache, const std::string& pr
                                  const std::vector<std::string>& variables) const {
     std::vector<std::string> all = Environment(cache);
     // The sanitizer build's leak check passes over what the Kerberos libraries leak.
-    all.push_back(WithSanitizerOption("LSAN_OPTIONS", "suppressions=" KERBEROS_LSAN_SUPPRESSIONS));
+    all.push_back(WithSanitizerOption(
+        "LSAN_OPTIONS", "print_suppressions=0:suppressions=" KERBEROS_LSAN_SUPPRESSIONS));
     all.insert(all.end(), variables.begin(), variables.end());
     all.push_back(program);
     all.insert(all.end(), args.begin(), args.end());
