@@ -173,10 +173,16 @@ TLdapConfig ReadLdapTree(const json& ldap, const std::string& where,
         } else if (key == "passwordFile") {
             result.passwordFile = path(value, at);
         } else if (key == "sasl") {
-            if (Text(value, at) != "EXTERNAL") {
-                throw TShapeError{at + " is not \"EXTERNAL\", the one SASL mechanism offered"};
+            std::string mechanism = Text(value, at);
+            if (mechanism == "EXTERNAL") {
+                result.sasl = TLdapSasl::External;
+            } else if (mechanism == "GSSAPI") {
+                result.sasl = TLdapSasl::Gssapi;
+            } else {
+                throw TShapeError{at +
+                                  " is not \"EXTERNAL\" or \"GSSAPI\", the SASL mechanisms"
+                                  " offered"};
             }
-            result.saslExternal = true;
         } else if (key == "startTLS") {
             result.startTLS = Flag(value, at);
         } else if (key == "caFile") {
@@ -197,11 +203,17 @@ TLdapConfig ReadLdapTree(const json& ldap, const std::string& where,
     if (scheme != "ldap://" && scheme != "ldaps://" && scheme != "ldapi://") {
         throw TShapeError{where + ".uri is not an ldap://, ldaps:// or ldapi:// address"};
     }
-    if (result.saslExternal && !result.bindDN.empty()) {
+    if (result.sasl != TLdapSasl::None && !result.bindDN.empty()) {
         throw TShapeError{where + " has both \"bindDN\" and \"sasl\""};
     }
     if (result.bindDN.empty() != result.passwordFile.empty()) {
         throw TShapeError{where + ": \"bindDN\" and \"passwordFile\" go together"};
+    }
+    // The service's principal is ldap/HOST, HOST as the address names it: a socket has none.
+    if (result.sasl == TLdapSasl::Gssapi && scheme == "ldapi://") {
+        throw TShapeError{where +
+                          ": \"GSSAPI\" needs an ldap:// or ldaps:// address that names"
+                          " the server's host"};
     }
     return result;
 }

@@ -136,7 +136,7 @@ TEST(LdapStore, ASaslExternalUserIsShownAsTheServerNamesIt) {
     std::ifstream in(LDAP_TEST_ROOT "/shared/ldapi-uri");
     TLdapConfig config;
     std::getline(in, config.uri);
-    config.saslExternal = true;
+    config.sasl = TLdapSasl::External;
     TLdapStore store(config, {});
     ASSERT_EQ(store.Open(), 0);
     TDottedName user;

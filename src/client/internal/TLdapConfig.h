@@ -5,11 +5,15 @@
 #include <cstdint>
 #include <string>
 
+// A SASL bind takes the identity the workstation already has: the link's (EXTERNAL) or the
+// user's Kerberos credentials (GSSAPI).
+enum class TLdapSasl { None, External, Gssapi };
+
 struct TLdapConfig {
     std::string uri;           // ldap://, ldaps:// or ldapi://
-    std::string bindDN;        // empty: anonymous, unless saslExternal
+    std::string bindDN;        // empty: anonymous, unless a SASL bind
     std::string passwordFile;  // absolute; its first line is the password of bindDN
-    bool saslExternal = false;
+    TLdapSasl sasl = TLdapSasl::None;
     bool startTLS = false;
     std::string caFile;  // absolute; empty: the system's certificate authorities
     std::string base;    // empty: every naming context of the server

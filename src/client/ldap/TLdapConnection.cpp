@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "KerberosFault.h"
 #include "LdapResults.h"
 #include "OwnerOnly.h"
 #include "ldif/TLdifReader.h"
@@ -67,9 +70,48 @@ bool ReadPassword(const std::string& path, std::string& password, std::string& r
     return true;
 }
 
-// SASL EXTERNAL asks nothing: the identity is the one the link already carries.
+// SASL EXTERNAL and GSSAPI ask nothing: the identity is the one the link or the user's
+// Kerberos credentials already carry. An authorization identity left unanswered is none.
 int NoInteraction(LDAP*, unsigned, void*, void*) {
     return LDAP_SUCCESS;
+}
+
+// The least strength SASL must give a Kerberos session: 56 is an encrypting layer, 1 would
+// be integrity alone. A TLS link's strength counts toward it, so that over StartTLS the layer
+// may be TLS's.
+constexpr ber_len_t kLeastKerberosStrength = 56;
+
+// Cyrus SASL's codes, which libldap folds into fewer of its own but keeps at the head of the
+// diagnostic message ("SASL(-15): mechanism too weak ...").
+constexpr int kSaslNoMechanism = -4;
+constexpr int kSaslTooWeak = -15;
+
+int SaslCode(const std::string& diagnostic) {
+    int code = 0;
+    return std::sscanf(diagnostic.c_str(), "SASL(%d)", &code) == 1 ? code : 0;
+}
+
+// The host of the first address in `uri` (a list as libldap takes it, split at spaces and
+// commas): the service principal is ldap/HOST. Empty when an address has none (ldap:/// would
+// reach the local host under a name nobody chose) or cannot be read.
+std::string ServiceHost(const std::string& uri) {
+    std::string first;
+    size_t start = 0;
+    while ((start = uri.find_first_not_of(" ,", start)) != std::string::npos) {
+        size_t end = std::min(uri.find_first_of(" ,", start), uri.size());
+        LDAPURLDesc* address = nullptr;
+        if (ldap_url_parse(uri.substr(start, end - start).c_str(), &address) != LDAP_URL_SUCCESS) {
+            return "";
+        }
+        std::string host = address->lud_host != nullptr ? address->lud_host : "";
+        ldap_free_urldesc(address);
+        if (host.empty()) {
+            return "";
+        }
+        first = first.empty() ? host : first;
+        start = end;
+    }
+    return first;
 }
 
 }  // namespace
@@ -147,6 +189,12 @@ TNWCode TLdapConnection::Connect(std::string& reason) {
 TNWCode TLdapConnection::ConnectAndBind(std::string& reason) {
     (void)kNoLdapInit;
     (void)kQuietLibrary;
+    if (config.sasl == TLdapSasl::Gssapi && ServiceHost(config.uri).empty()) {
+        reason = config.uri +
+                 ": a Kerberos bind needs the server's host name in the uri, as its"
+                 " principal ldap/HOST names it";
+        return kErrBadCredentials;
+    }
     if (int result = ldap_initialize(&ld, config.uri.c_str()); result != LDAP_SUCCESS) {
         ld = nullptr;
         reason = config.uri + ": not a directory server address (" + ldap_err2string(result) + ")";
@@ -190,8 +238,11 @@ TNWCode TLdapConnection::ConnectAndBind(std::string& reason) {
 }
 
 TNWCode TLdapConnection::Bind(std::string& reason) {
+    if (config.sasl == TLdapSasl::Gssapi) {
+        return KerberosBind(reason);
+    }
     int result = LDAP_SUCCESS;
-    if (config.saslExternal) {
+    if (config.sasl == TLdapSasl::External) {
         result = ldap_sasl_interactive_bind_s(ld, nullptr, "EXTERNAL", nullptr, nullptr,
                                               LDAP_SASL_QUIET, NoInteraction, nullptr);
     } else {
@@ -205,14 +256,55 @@ TNWCode TLdapConnection::Bind(std::string& reason) {
         explicit_bzero(password.data(), password.size());
     }
     if (result != LDAP_SUCCESS) {
-        std::string who = config.saslExternal     ? "SASL EXTERNAL"
-                          : config.bindDN.empty() ? "anonymous"
-                                                  : "\"" + config.bindDN + "\"";
+        std::string who = config.sasl == TLdapSasl::External ? "SASL EXTERNAL"
+                          : config.bindDN.empty()            ? "anonymous"
+                                                             : "\"" + config.bindDN + "\"";
         reason = config.uri + ": the bind as " + who + " failed (" + ServerMessage(result) + ")";
         TNWCode code = LdapResultCode(result);
         return code != 0 ? code : kErrStoreFailure;
     }
     return 0;
+}
+
+TNWCode TLdapConnection::KerberosBind(std::string& reason) {
+    // The service ticket asked for is ldap/HOST with HOST as the uri says: a reverse look-up
+    // would let whoever answers it choose the service.
+    ber_len_t strength = kLeastKerberosStrength;
+    if (ldap_set_option(ld, LDAP_OPT_X_SASL_NOCANON, LDAP_OPT_ON) != LDAP_OPT_SUCCESS ||
+        ldap_set_option(ld, LDAP_OPT_X_SASL_SSF_MIN, &strength) != LDAP_OPT_SUCCESS) {
+        reason = config.uri + ": the Kerberos (SASL GSSAPI) settings were refused";
+        return kErrBadCredentials;
+    }
+    int result = ldap_sasl_interactive_bind_s(ld, nullptr, "GSSAPI", nullptr, nullptr,
+                                              LDAP_SASL_QUIET, NoInteraction, nullptr);
+    if (result == LDAP_SUCCESS) {
+        return 0;
+    }
+    std::string message = ServerMessage(result);
+    if (LdapConnectionLost(result)) {
+        reason = config.uri + ": the Kerberos bind failed (" + message + ")";
+        return LdapResultCode(result);
+    }
+    if (std::string fault = KerberosFault(ServiceHost(config.uri)); !fault.empty()) {
+        reason = config.uri + ": " + fault;
+        return kErrBadCredentials;
+    }
+    switch (SaslCode(diagnostic)) {
+        case kSaslTooWeak:
+            reason = config.uri +
+                     ": the server offers Kerberos protection weaker than SASL strength " +
+                     std::to_string(kLeastKerberosStrength) + " (encryption): not binding";
+            return kErrSecureLink;
+        case kSaslNoMechanism:
+            reason = config.uri + ": no Kerberos (SASL GSSAPI) bind is possible: the SASL module " +
+                     "(libsasl2-modules-gssapi-mit) is missing or the server offers none (" +
+                     message + ")";
+            return kErrBadCredentials;
+        default:
+            reason = config.uri + ": the Kerberos bind failed (" + message + ")";
+            TNWCode code = LdapResultCode(result);
+            return code != kErrStoreFailure && code != 0 ? code : kErrBadCredentials;
+    }
 }
 
 void TLdapConnection::Drop() {

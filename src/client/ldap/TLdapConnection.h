@@ -45,6 +45,8 @@ private:
     TNWCode Connect(std::string& reason);
     TNWCode ConnectAndBind(std::string& reason);
     TNWCode Bind(std::string& reason);
+    // With the user's Kerberos credentials; a failure is said as Kerberos sees it.
+    TNWCode KerberosBind(std::string& reason);
     void Drop();
     std::string ServerMessage(int result);
 
