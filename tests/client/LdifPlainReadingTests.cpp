@@ -44,9 +44,9 @@ TEST(PlainLdif, GivesOpenLdapsLinesOrLeavesTheRecordToIt) {
     // type: OpenLDAP's, which refuses some of them.
     for (const std::string& text : std::vector<std::string>{
              "dn: x\ndescription: fol\n ded\n", "dn: x\n# comment\ncn: v\n", "dn:: eA==\n",
-          "dn: x\ncn:< file:///etc/passwd\n", "dn: x\r\ncn: v\r\n", "dn: x\ncn: a\rb\n",
-          std::string("dn: x\ncn: a\0b\n", 14), " dn: x\n", "dn x\n", ": x\n", "d\xc3\xa9: x\n",
-          "dn\t: x\n", "dn: x\nbad type!: v\n"}) {
+             "dn: x\ncn:< file:///etc/passwd\n", "dn: x\r\ncn: v\r\n", "dn: x\ncn: a\rb\n",
+             std::string("dn: x\ncn: a\0b\n", 14), " dn: x\n", "dn x\n", ": x\n", "d\xc3\xa9: x\n",
+             "dn\t: x\n", "dn: x\nbad type!: v\n"}) {
         SCOPED_TRACE(text);
         std::vector<TLdifLine> plain;
         EXPECT_FALSE(ParsePlainLdifRecord(text, plain));

@@ -182,7 +182,7 @@ TNWCode TMemoryStore::ReadFromLdif(const TEntryRecord& record, std::string& byte
         return kErrStoreFailure;
     }
     std::string problem;
-    if (!ReadBytesAt(source.file, record.offset, record.length, bytes, problem)) {
+    if (!source.ReadBack(record.offset, record.length, bytes, problem)) {
         ClientReport(ldifPath + ": a record cannot be read back: " + problem);
         return kErrStoreFailure;
     }
