@@ -143,6 +143,22 @@ std::string TooLong(const std::string& what, size_t length) {
            std::to_string(kLongestFullName) + " bytes";
 }
 
+// At least FormatDottedName(name, false).size(): an escape doubles a byte of a value at most.
+size_t LongestFormOf(const TDottedName& name) {
+    size_t length = name.size() - 1;  // the dots; `name` is not empty
+    auto part = [&](const std::string& type, const std::string& value) {
+        length += (type.empty() ? 0 : type.size() + 1) + 2 * value.size();
+    };
+    for (const TRdn& rdn : name) {
+        part(rdn.type, rdn.value);
+        for (const TAva& more : rdn.more) {
+            part(more.type, more.value);
+            ++length;  // the plus
+        }
+    }
+    return length;
+}
+
 }  // namespace
 
 std::string LdifEntryName(const TLdifEntry& entry, TDottedName& name) {
@@ -152,6 +168,10 @@ std::string LdifEntryName(const TLdifEntry& entry, TDottedName& name) {
     std::string problem;
     name = DnToDottedName(entry.dn, problem);
     if (!problem.empty()) {
+        return problem;
+    }
+    // Most names are far shorter than the longest: they need not be written out to tell.
+    if (!name.empty() && LongestFormOf(name) <= kLongestFullName) {
         return problem;
     }
     if (size_t length = FormatDottedName(name, false).size(); length > kLongestFullName) {

@@ -156,8 +156,10 @@ bool ParsePlainLdifRecord(std::string_view record, std::vector<TLdifLine>& lines
         while (value < line.size() && std::isspace(static_cast<unsigned char>(line[value]))) {
             ++value;
         }
-        if (line.find_first_of(std::string_view("\r\0", 2), value) != std::string_view::npos) {
-            return false;
+        for (char c : line.substr(value)) {
+            if (c == '\r' || c == '\0') {
+                return false;
+            }
         }
         if (parsed == lines.size()) {
             lines.emplace_back();
