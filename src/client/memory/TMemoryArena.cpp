@@ -15,11 +15,11 @@ std::string_view TTextStore::Keep(std::string_view text) {
     char* into = nullptr;
     if (text.size() > kTextBlockSize / 4) {
         // A long text gets a block of its own; the one being filled stays the next.
-        blocks.push_back(std::make_unique<char[]>(text.size()));
+        blocks.push_back(std::unique_ptr<char[]>(new char[text.size()]));
         into = blocks.back().get();
     } else {
         if (text.size() > free) {
-            blocks.push_back(std::make_unique<char[]>(kTextBlockSize));
+            blocks.push_back(std::unique_ptr<char[]>(new char[kTextBlockSize]));
             next = blocks.back().get();
             free = kTextBlockSize;
         }

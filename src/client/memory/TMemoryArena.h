@@ -17,7 +17,8 @@ public:
     // A default-made item that lives as long as the arena.
     TItem* New() {
         if (blocks.empty() || used == blockSize) {
-            blocks.push_back(std::make_unique<TItem[]>(blockSize));
+            // Each item made by its own constructor, not zeroed first as make_unique would.
+            blocks.push_back(std::unique_ptr<TItem[]>(new TItem[blockSize]));
             used = 0;
         }
         return &blocks.back()[used++];
