@@ -204,7 +204,8 @@ TNWCode TMemoryStore::EntryText(const TMemoryEntry& entry, std::string& text) {
         return code;
     }
     std::vector<TLdifLine> lines;
-    std::string problem = ParseLdifRecord(bytes, lines);
+    std::string problem =
+        ParsePlainLdifRecord(bytes, lines) ? std::string() : ParseLdifRecord(bytes, lines);
     text = problem.empty() ? LdifEntryText(lines) : std::string();
     if (text.empty()) {
         ClientReport(FormatDottedName(name, false) + ": its record cannot be read back" +
