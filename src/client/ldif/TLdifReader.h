@@ -2,8 +2,8 @@
 // Reads an LDIF file record by record: records are split here (so that no "include:" line
 // makes the reader open another file), their lines parsed with OpenLDAP's LDIF parser
 // (folded lines joined, comments skipped, base64 values decoded). A plain record, every line
-// "type: value" in printable form, is parsed here to the same lines without it, since a
-// file of a million records otherwise spends most of its reading there.
+// "type: value" with nothing to unfold or decode, is parsed here to the same lines without it,
+// since a file of a million records otherwise spends most of its reading there.
 
 #include <sys/types.h>
 
