@@ -1,8 +1,10 @@
 // The LDIF record reader and the entry each record describes, as the built-in store's loader
-// reads a file.
+// reads a file; and the reader's lines of each record, which its own parser of plain records
+// may have made, against OpenLDAP's parser of the same bytes.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #include "FuzzInputFile.h"
 #include "ldif/LdifEntry.h"
@@ -14,9 +16,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     std::vector<TLdifLine> lines;
+    std::vector<TLdifLine> general;
     std::string problem;
     bool firstRecord = true;
     while (reader.Next(lines, problem)) {
+        std::string record(reinterpret_cast<const char*>(data) + reader.RecordOffset(),
+                           reader.RecordLength());
+        if (reader.EndsWithoutLineBreak()) {
+            record += '\n';
+        }
+        if (ParseLdifRecord(record, general) != problem || general != lines) {
+            std::abort();
+        }
         if (problem.empty()) {
             TLdifEntry entry = ReadLdifEntry(lines, firstRecord);
             TDottedName name;

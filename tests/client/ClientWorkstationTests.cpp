@@ -236,6 +236,10 @@ TEST_F(ClientWorkstationTest, BadFilesKeepTheClientFromStartingAndSayWhy) {
         {"",
          acme + "dn: cn=" + std::string(256, 'x') + ",o=Acme\nobjectClass: person\n",
          {"t.ldif: line 4", "is 266 bytes long", "at most 255"}},
+        // Short enough as a DN, too long once each dot is escaped in the full name.
+        {"",
+         acme + "dn: cn=" + std::string(125, '.') + ",o=Acme\nobjectClass: person\n",
+         {"t.ldif: line 4", "is 260 bytes long"}},
         {"", "dn: " + deepDn + "\nobjectClass: organization\n", {"t.ldif: line 1", "259 bytes"}},
         {"",
          acme + "dn: " + hugeDn + "o=Acme\nobjectClass: organizationalUnit\n",

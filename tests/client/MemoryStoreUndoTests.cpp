@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "NTypes.h"
 #include "TWorkstationFixture.h"
@@ -85,6 +88,36 @@ TEST_F(MemoryStoreUndo, ARemovedEntryComesBackWholeAndKeepsItsRecordThroughTheJo
     ASSERT_EQ(store->AddEntry(again), 0);
     ASSERT_EQ(store->RemoveKeepingEntry(kPw, again), 0);
     EXPECT_EQ(again, kPwEntry);
+}
+
+// Records are read back a stretch of the file at a time: each entry must still be its own,
+// whether the removals follow the file, go back in it, or take a record longer than a read.
+TEST_F(MemoryStoreUndo, EntriesReadBackInAnyOrderAreTheirOwn) {
+    std::string ldif = "dn: o=Acme\nobjectClass: organization\n\n";
+    std::vector<std::pair<TDottedName, std::string>> entries;
+    for (int i = 0; i < 4000; ++i) {
+        std::string cn = "u" + std::to_string(i);
+        std::string description(i == 2500 ? 300000 : 40 + i % 50, static_cast<char>('a' + i % 26));
+        std::string entry = "dn: cn=" + cn + ",o=Acme\nobjectClass: person\ncn: " + cn +
+                            "\ndescription: " + description + "\n";
+        ldif += entry + "\n";
+        entries.emplace_back(Name({{"CN", cn.c_str()}, {"O", "Acme"}}), entry);
+    }
+    folder.AddFile("tree.ldif", ldif);
+    Reopen();
+    // The first half forward, then the rest from the end back.
+    std::vector<size_t> order;
+    for (size_t i = 0; i < entries.size() / 2; ++i) {
+        order.push_back(i);
+    }
+    for (size_t i = entries.size(); i-- > entries.size() / 2;) {
+        order.push_back(i);
+    }
+    for (size_t i : order) {
+        std::string entry;
+        ASSERT_EQ(store->RemoveKeepingEntry(entries[i].first, entry), 0) << i;
+        ASSERT_EQ(entry, entries[i].second) << i;
+    }
 }
 
 TEST_F(MemoryStoreUndo, AnAdditionThatCannotBeMadeLeavesTreeAndJournalAsTheyWere) {

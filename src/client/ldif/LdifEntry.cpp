@@ -39,8 +39,8 @@ bool IsOid(std::string_view text) {
 
 // The values a client hands out as text, where a NUL would cut them short; every other value
 // is bytes with a length.
-bool IsTextOnly(const std::string& type) {
-    return type == "objectclass" || type == "structuralobjectclass";
+bool IsTextOnly(std::string_view type) {
+    return SameTextAscii(type, "objectclass") || SameTextAscii(type, "structuralobjectclass");
 }
 
 }  // namespace
@@ -64,12 +64,13 @@ bool IsAttributeDescription(std::string_view text) {
     return true;
 }
 
+// Types are matched without a lower-case copy of each: this runs for every line of a file.
 TLdifEntry ReadLdifEntry(const std::vector<TLdifLine>& lines, bool firstRecord) {
     TLdifEntry entry;
-    std::string lastObjectClass;
-    std::string structuralClass;
+    const std::string* lastObjectClass = nullptr;
+    const std::string* structuralClass = nullptr;
     size_t first = 0;
-    if (firstRecord && !lines.empty() && LowerAscii(lines[0].type) == "version") {
+    if (firstRecord && !lines.empty() && SameTextAscii(lines[0].type, "version")) {
         if (lines[0].value != "1") {
             entry.problem =
                 "LDIF version \"" + lines[0].value + "\" is not read; only version 1 is";
@@ -80,7 +81,7 @@ TLdifEntry ReadLdifEntry(const std::vector<TLdifLine>& lines, bool firstRecord) 
     if (first == lines.size()) {
         return entry;  // a version line alone
     }
-    if (LowerAscii(lines[first].type) != "dn") {
+    if (!SameTextAscii(lines[first].type, "dn")) {
         entry.problem = "the record does not begin with \"dn:\"";
         return entry;
     }
@@ -98,8 +99,8 @@ TLdifEntry ReadLdifEntry(const std::vector<TLdifLine>& lines, bool firstRecord) 
         return entry;
     }
     for (size_t i = first + 1; i < lines.size(); ++i) {
-        std::string type = LowerAscii(lines[i].type);
-        if (type == "dn") {
+        const std::string& type = lines[i].type;
+        if (SameTextAscii(type, "dn")) {
             entry.problem = "a second \"dn:\" line in the record of " + QuotedDn(entry.dn);
             return entry;
         }
@@ -111,16 +112,20 @@ TLdifEntry ReadLdifEntry(const std::vector<TLdifLine>& lines, bool firstRecord) 
             entry.problem = "the value of \"" + lines[i].type + "\" holds a NUL byte";
             return entry;
         }
-        if (type == "objectclass") {
-            lastObjectClass = lines[i].value;
-        } else if (type == "structuralobjectclass") {
-            structuralClass = lines[i].value;
-        } else if (type == "changetype" && LowerAscii(lines[i].value) != "add") {
+        if (SameTextAscii(type, "objectclass")) {
+            lastObjectClass = &lines[i].value;
+        } else if (SameTextAscii(type, "structuralobjectclass")) {
+            structuralClass = &lines[i].value;
+        } else if (SameTextAscii(type, "changetype") && !SameTextAscii(lines[i].value, "add")) {
             entry.problem = "a change record (changetype: " + lines[i].value + ") is no entry";
             return entry;
         }
     }
-    entry.baseClass = !structuralClass.empty() ? structuralClass : lastObjectClass;
+    if (structuralClass != nullptr && !structuralClass->empty()) {
+        entry.baseClass = *structuralClass;
+    } else if (lastObjectClass != nullptr) {
+        entry.baseClass = *lastObjectClass;
+    }
     if (entry.baseClass.empty()) {
         entry.problem = "the entry " + QuotedDn(entry.dn) + " has no objectClass";
     }
@@ -138,6 +143,22 @@ std::string TooLong(const std::string& what, size_t length) {
            std::to_string(kLongestFullName) + " bytes";
 }
 
+// At least FormatDottedName(name, false).size(): an escape doubles a byte of a value at most.
+size_t LongestFormOf(const TDottedName& name) {
+    size_t length = name.size() - 1;  // the dots; `name` is not empty
+    auto part = [&](const std::string& type, const std::string& value) {
+        length += (type.empty() ? 0 : type.size() + 1) + 2 * value.size();
+    };
+    for (const TRdn& rdn : name) {
+        part(rdn.type, rdn.value);
+        for (const TAva& more : rdn.more) {
+            part(more.type, more.value);
+            ++length;  // the plus
+        }
+    }
+    return length;
+}
+
 }  // namespace
 
 std::string LdifEntryName(const TLdifEntry& entry, TDottedName& name) {
@@ -147,6 +168,10 @@ std::string LdifEntryName(const TLdifEntry& entry, TDottedName& name) {
     std::string problem;
     name = DnToDottedName(entry.dn, problem);
     if (!problem.empty()) {
+        return problem;
+    }
+    // Most names are far shorter than the longest: they need not be written out to tell.
+    if (!name.empty() && LongestFormOf(name) <= kLongestFullName) {
         return problem;
     }
     if (size_t length = FormatDottedName(name, false).size(); length > kLongestFullName) {

@@ -25,12 +25,16 @@ bool ParsePlainRdn(std::string_view dn, size_t& at, TRdn& rdn) {
     if (at >= dn.size() || !IsLetter(dn[at])) {
         return false;
     }
+    size_t typeStart = at;
     while (at < dn.size() && (IsLetter(dn[at]) || IsDigit(dn[at]) || dn[at] == '-')) {
-        rdn.type += Upper(dn[at++]);
+        ++at;
     }
     if (at >= dn.size() || dn[at] != '=') {
         return false;
     }
+    // Taken whole, then put in upper case: a DN of a million records is parsed here.
+    rdn.type.assign(dn.substr(typeStart, at - typeStart));
+    std::transform(rdn.type.begin(), rdn.type.end(), rdn.type.begin(), Upper);
     size_t valueStart = ++at;
     while (at < dn.size() && IsPlainValueChar(dn[at])) {
         ++at;

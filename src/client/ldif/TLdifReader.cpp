@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -44,8 +45,13 @@ const char* KindOf(mode_t mode) {
     return "a device";
 }
 
-bool IsBlank(const std::string& line) {
+bool IsBlank(std::string_view line) {
     return line == "\n" || line == "\r\n";
+}
+
+bool IsPlainTypeChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ';' ||
+           c == '.' || c == '-';
 }
 
 }  // namespace
@@ -123,13 +129,57 @@ std::string ParseLdifRecord(std::string& record, std::vector<TLdifLine>& lines) 
     return problem;
 }
 
+bool ParsePlainLdifRecord(std::string_view record, std::vector<TLdifLine>& lines) {
+    size_t parsed = 0;
+    for (size_t at = 0; at < record.size();) {
+        size_t end = record.find('\n', at);
+        if (end == std::string_view::npos) {
+            end = record.size();
+        }
+        std::string_view line = record.substr(at, end - at);
+        // A first byte that is no type's: a fold, a comment, a blank the parser would skip.
+        if (line.empty() || !IsPlainTypeChar(line[0])) {
+            return false;
+        }
+        size_t colon = 1;
+        while (colon < line.size() && IsPlainTypeChar(line[colon])) {
+            ++colon;
+        }
+        // Base64 ("::") and URL (":<") values are the parser's.
+        if (colon == line.size() || line[colon] != ':' ||
+            (colon + 1 < line.size() && (line[colon + 1] == ':' || line[colon + 1] == '<'))) {
+            return false;
+        }
+        // The parser skips what isspace() calls blank before a value, and takes every
+        // carriage return out of the line; a NUL ends its line early.
+        size_t value = colon + 1;
+        while (value < line.size() && std::isspace(static_cast<unsigned char>(line[value]))) {
+            ++value;
+        }
+        for (char c : line.substr(value)) {
+            if (c == '\r' || c == '\0') {
+                return false;
+            }
+        }
+        if (parsed == lines.size()) {
+            lines.emplace_back();
+        }
+        TLdifLine& parsedLine = lines[parsed++];
+        parsedLine.type.assign(line.substr(0, colon));
+        parsedLine.value.assign(line.substr(value));
+        at = end + 1;
+    }
+    lines.resize(parsed);
+    return true;
+}
+
 TLdifReader::TLdifReader(const std::string& path) : ownsFile(true) {
     file = OpenLdifFile(path, O_RDONLY, openProblem);
 }
 
 TLdifReader::TLdifReader(int file, off_t offset, unsigned long linesBefore)
     : file(file),
-      chunkOffset(offset),
+      bufferOffset(offset),
       lineBreaks(linesBefore),
       endOffset(offset),
       endLine(linesBefore) {}
@@ -140,71 +190,76 @@ TLdifReader::~TLdifReader() {
     }
 }
 
-// One line with its line break (none at the end of a file that lacks it); false at the end.
-bool TLdifReader::ReadLine(std::string& line) {
-    line.clear();
+void TLdifReader::Fill() {
+    // What is dropped is read already; what stays is one record at most.
+    buffer.erase(0, kept);
+    bufferOffset += static_cast<off_t>(kept);
+    used -= kept;
+    kept = 0;
+    size_t have = buffer.size();
+    buffer.resize(have + kChunkSize);
+    ssize_t got = -1;
+    do {
+        got =
+            pread(file, buffer.data() + have, kChunkSize, bufferOffset + static_cast<off_t>(have));
+    } while (got < 0 && errno == EINTR);
+    readError = got < 0 ? errno : 0;
+    buffer.resize(have + (got > 0 ? static_cast<size_t>(got) : 0));
+    atEnd = got <= 0;
+}
+
+bool TLdifReader::LineEnd(size_t& end) {
+    size_t searched = used;  // no line break before it
     for (;;) {
-        size_t lineEnd = chunk.find('\n', chunkUsed);
-        if (lineEnd != std::string::npos) {
-            line.append(chunk, chunkUsed, lineEnd + 1 - chunkUsed);
-            chunkUsed = lineEnd + 1;
+        size_t lineBreak = buffer.find('\n', searched);
+        if (lineBreak != std::string::npos) {
+            end = lineBreak + 1;
             return true;
         }
-        line.append(chunk, chunkUsed, std::string::npos);
-        chunkOffset += static_cast<off_t>(chunk.size());
-        chunk.clear();
-        chunkUsed = 0;
         if (atEnd) {
-            return !line.empty();
+            end = buffer.size();
+            return end > used;
         }
-        chunk.resize(kChunkSize);
-        ssize_t got = -1;
-        do {
-            got = pread(file, chunk.data(), chunk.size(), chunkOffset);
-        } while (got < 0 && errno == EINTR);
-        readError = got < 0 ? errno : 0;
-        chunk.resize(got > 0 ? static_cast<size_t>(got) : 0);
-        atEnd = got <= 0;
+        searched = buffer.size() - kept;  // where the buffer's end will be once Fill drops
+        Fill();
     }
 }
 
 bool TLdifReader::Next(std::vector<TLdifLine>& lines, std::string& problem) {
     problem.clear();
-    record.clear();
     endsWithoutLineBreak = false;
     bool found = false;
     bool leadingComment = false;
-    std::string line;
-    for (off_t lineStart = chunkOffset + static_cast<off_t>(chunkUsed); ReadLine(line);
-         lineStart = chunkOffset + static_cast<off_t>(chunkUsed)) {
+    size_t end = 0;
+    kept = used;
+    while (LineEnd(end)) {
+        std::string_view line(buffer.data() + used, end - used);
         unsigned long lineNumber = lineBreaks + 1;
         if (line.back() == '\n') {
             ++lineBreaks;
         }
         if (!found) {
             // Blank lines and comments before a record are no part of it.
-            if (IsBlank(line)) {
-                leadingComment = false;
-                continue;
-            }
-            if (line[0] == '#' || (leadingComment && line[0] == ' ')) {
-                leadingComment = true;
+            if (IsBlank(line) || line[0] == '#' || (leadingComment && line[0] == ' ')) {
+                leadingComment = !IsBlank(line);
+                used = end;
+                kept = used;
                 continue;
             }
             found = true;
             recordLine = lineNumber;
-            recordOffset = lineStart;
+            recordOffset = bufferOffset + static_cast<off_t>(used);
         } else if (IsBlank(line)) {
+            used = end;
             break;
         }
-        record += line;
-        recordEnd = chunkOffset + static_cast<off_t>(chunkUsed);
+        used = end;
+        recordEnd = bufferOffset + static_cast<off_t>(used);
         if (line.back() != '\n') {
             endsWithoutLineBreak = true;
-            record += '\n';
         }
     }
-    endOffset = chunkOffset + static_cast<off_t>(chunkUsed);
+    endOffset = bufferOffset + static_cast<off_t>(used);
     endLine = lineBreaks;
     if (readError != 0) {
         lines.clear();
@@ -214,6 +269,14 @@ bool TLdifReader::Next(std::vector<TLdifLine>& lines, std::string& problem) {
     if (!found) {
         lines.clear();
         return false;
+    }
+    std::string_view text(buffer.data() + (recordOffset - bufferOffset), RecordLength());
+    if (ParsePlainLdifRecord(text, lines)) {
+        return true;
+    }
+    record.assign(text);
+    if (endsWithoutLineBreak) {
+        record += '\n';
     }
     // A problem leaves the lines parsed before it.
     problem = ParseLdifRecord(record, lines);

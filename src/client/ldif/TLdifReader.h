@@ -1,16 +1,20 @@
 #pragma once
 // Reads an LDIF file record by record: records are split here (so that no "include:" line
 // makes the reader open another file), their lines parsed with OpenLDAP's LDIF parser
-// (folded lines joined, comments skipped, base64 values decoded).
+// (folded lines joined, comments skipped, base64 values decoded). A plain record, every line
+// "type: value" with nothing to unfold or decode, is parsed here to the same lines without it,
+// since a file of a million records otherwise spends most of its reading there.
 
 #include <sys/types.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct TLdifLine {
     std::string type;
     std::string value;
+    bool operator==(const TLdifLine&) const = default;
 };
 
 // Opens `path` with `flags` (O_RDONLY, or O_RDWR | O_CREAT to make it with mode 0644) when
@@ -21,6 +25,11 @@ int OpenLdifFile(const std::string& path, int flags, std::string& problem);
 // Parses the lines of one record (`record` is worked on in place): an empty result, or why
 // the record is refused (a NUL byte, a value given by URL, a line that cannot be parsed).
 std::string ParseLdifRecord(std::string& record, std::vector<TLdifLine>& lines);
+
+// The lines of a plain record exactly as ParseLdifRecord gives them, without OpenLDAP's
+// parser: each line "type: value" with a type of letters, digits, ";.-", no fold, comment,
+// base64, URL, carriage return or NUL. False, `lines` then unspecified, for any other record.
+bool ParsePlainLdifRecord(std::string_view record, std::vector<TLdifLine>& lines);
 
 class TLdifReader {
 public:
@@ -52,19 +61,23 @@ public:
     bool ReadFailed() const { return readError != 0; }
 
 private:
-    bool ReadLine(std::string& line);
-    // Parses `record` into the first lines of `lines`, `parsed` of them; the problem or "".
+    // The end of the line at `used` (after its line break, or the end of the file); false at
+    // the end of the file.
+    bool LineEnd(size_t& end);
+    // Reads on into `buffer`, first dropping the bytes before `kept`.
+    void Fill();
 
     int file = -1;
     bool ownsFile = false;
     std::string openProblem;
-    std::string chunk;  // read ahead of the current line
-    size_t chunkUsed = 0;
-    off_t chunkOffset = 0;  // where `chunk` begins in the file
+    std::string buffer;  // the file's bytes from bufferOffset
+    off_t bufferOffset = 0;
+    size_t used = 0;  // in `buffer`: the bytes before it are read
+    size_t kept = 0;  // in `buffer`: the start of the record being read
     bool atEnd = false;
     int readError = 0;
-    std::string record;
-    unsigned long lineBreaks = 0;  // before the current line
+    std::string record;            // a record that is not plain, for OpenLDAP's parser
+    unsigned long lineBreaks = 0;  // before `used`
     unsigned long recordLine = 0;
     off_t recordOffset = 0;
     off_t recordEnd = 0;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -86,6 +87,29 @@ TLdifSource::~TLdifSource() {
     if (file >= 0) {
         close(file);
     }
+}
+
+bool TLdifSource::ReadBack(off_t offset, size_t length, std::string& bytes, std::string& problem) {
+    constexpr size_t kReadAhead = 256 * 1024;
+    bool held =
+        offset >= aheadOffset && static_cast<size_t>(offset - aheadOffset) + length <= ahead.size();
+    if (!held) {
+        ahead.resize(std::max(length, kReadAhead));
+        aheadOffset = offset;
+        ssize_t got = -1;
+        do {
+            got = pread(file, ahead.data(), ahead.size(), offset);
+        } while (got < 0 && errno == EINTR);
+        int error = errno;
+        // Short at the end of the file, where the record must still lie whole.
+        ahead.resize(got > 0 ? static_cast<size_t>(got) : 0);
+        if (ahead.size() < length) {
+            problem = got < 0 ? std::strerror(error) : "the file is shorter than it was";
+            return false;
+        }
+    }
+    bytes.assign(ahead, static_cast<size_t>(offset - aheadOffset), length);
+    return true;
 }
 
 TNWCode LoadLdif(const std::string& path, TMemoryTree& tree, TLdifSource& source) {

@@ -17,8 +17,15 @@ struct TLdifSource {
     TLdifSource(const TLdifSource&) = delete;
     TLdifSource& operator=(const TLdifSource&) = delete;
 
+    // The `length` bytes at `offset` into `bytes`, once the caller has checked the file is
+    // still the one loaded; false with the reason. A deletion takes records in the order of
+    // the file, so one read takes the file's next records with it, for those that follow.
+    bool ReadBack(off_t offset, size_t length, std::string& bytes, std::string& problem);
+
     int file = -1;
     struct stat loaded {};
+    std::string ahead;  // the bytes read last, from aheadOffset
+    off_t aheadOffset = 0;
 };
 
 // kErrStoreFailure when the file cannot be read or holds a record that is no entry; the

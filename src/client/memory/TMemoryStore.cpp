@@ -182,7 +182,7 @@ TNWCode TMemoryStore::ReadFromLdif(const TEntryRecord& record, std::string& byte
         return kErrStoreFailure;
     }
     std::string problem;
-    if (!ReadBytesAt(source.file, record.offset, record.length, bytes, problem)) {
+    if (!source.ReadBack(record.offset, record.length, bytes, problem)) {
         ClientReport(ldifPath + ": a record cannot be read back: " + problem);
         return kErrStoreFailure;
     }
@@ -204,7 +204,8 @@ TNWCode TMemoryStore::EntryText(const TMemoryEntry& entry, std::string& text) {
         return code;
     }
     std::vector<TLdifLine> lines;
-    std::string problem = ParseLdifRecord(bytes, lines);
+    std::string problem =
+        ParsePlainLdifRecord(bytes, lines) ? std::string() : ParseLdifRecord(bytes, lines);
     text = problem.empty() ? LdifEntryText(lines) : std::string();
     if (text.empty()) {
         ClientReport(FormatDottedName(name, false) + ": its record cannot be read back" +

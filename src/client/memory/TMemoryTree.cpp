@@ -1,32 +1,114 @@
 #include "TMemoryTree.h"
 
-#include <iterator>
+#include <algorithm>
 
 #include "internal/DirectoryClasses.h"
 
 namespace {
 
 TRdn RdnOf(const TMemoryEntry& entry) {
-    return TRdn{*entry.type, entry.value, entry.more};
+    return TRdn{*entry.type, std::string(entry.value), entry.more};
+}
+
+uint32_t HashBytes(std::string_view text, bool lower) {
+    uint64_t hash = 14695981039346656037ULL;  // FNV-1a
+    for (char c : text) {
+        hash =
+            (hash ^ static_cast<unsigned char>(lower ? LowerAsciiChar(c) : c)) * 1099511628211ULL;
+    }
+    return static_cast<uint32_t>(hash ^ (hash >> 32));
+}
+
+// The hash of RdnValueKey(rdn), made without the key for a name of one part.
+uint32_t ValueHash(const TRdn& rdn) {
+    return rdn.more.empty() ? HashBytes(rdn.value, true) : HashBytes(RdnValueKey(rdn), false);
+}
+
+// RdnValueKey(RdnOf(entry)) == RdnValueKey(rdn), without the keys for names of one part.
+bool SameValueKey(const TMemoryEntry& entry, const TRdn& rdn) {
+    return entry.more.empty() && rdn.more.empty() ? SameTextAscii(entry.value, rdn.value)
+                                                  : RdnValueKey(RdnOf(entry)) == RdnValueKey(rdn);
+}
+
+size_t HomeOf(uint32_t hash, const std::vector<TMemoryEntry*>& slots) {
+    return hash & (slots.size() - 1);
+}
+
+void Place(std::vector<TMemoryEntry*>& slots, TMemoryEntry* entry) {
+    size_t at = HomeOf(entry->valueHash, slots);
+    while (slots[at] != nullptr) {
+        at = (at + 1) & (slots.size() - 1);
+    }
+    slots[at] = entry;
+}
+
+void Index(TMemoryChildren& children, TMemoryEntry* entry) {
+    if ((static_cast<size_t>(children.live) + 1) * 2 > children.byValue.size()) {
+        std::vector<TMemoryEntry*> old(std::max<size_t>(8, children.byValue.size() * 2), nullptr);
+        old.swap(children.byValue);
+        for (TMemoryEntry* child : old) {
+            if (child != nullptr) {
+                Place(children.byValue, child);
+            }
+        }
+    }
+    Place(children.byValue, entry);
+}
+
+// Takes `entry` out, moving back the children probed past it so that none is cut off from
+// its home slot.
+void Unindex(TMemoryChildren& children, const TMemoryEntry* entry) {
+    std::vector<TMemoryEntry*>& slots = children.byValue;
+    size_t mask = slots.size() - 1;
+    size_t hole = HomeOf(entry->valueHash, slots);
+    while (slots[hole] != entry) {
+        hole = (hole + 1) & mask;
+    }
+    slots[hole] = nullptr;
+    for (size_t at = (hole + 1) & mask; slots[at] != nullptr; at = (at + 1) & mask) {
+        size_t home = HomeOf(slots[at]->valueHash, slots);
+        bool reachable = hole <= at ? hole < home && home <= at : hole < home || home <= at;
+        if (!reachable) {
+            slots[hole] = slots[at];
+            slots[at] = nullptr;
+            hole = at;
+        }
+    }
+}
+
+// Calls `visit` with each child of `children` whose RdnValueKey is `rdn`'s, hashed `hash`,
+// until it returns false.
+template <typename TVisit>
+void ForEachSameValue(const TMemoryChildren& children, uint32_t hash, const TRdn& rdn,
+                      TVisit visit) {
+    const std::vector<TMemoryEntry*>& slots = children.byValue;
+    if (slots.empty()) {
+        return;
+    }
+    for (size_t at = HomeOf(hash, slots); slots[at] != nullptr;
+         at = (at + 1) & (slots.size() - 1)) {
+        if (slots[at]->valueHash == hash && SameValueKey(*slots[at], rdn) && !visit(slots[at])) {
+            return;
+        }
+    }
 }
 
 // Children of `parent` that `rdn` fits: at most two are looked for, since two already mean
 // the name is ambiguous.
-int FindChild(TMemoryEntry* parent, const TRdn& rdn, TMemoryEntry*& found) {
+int FindChild(TMemoryEntry* parent, const TRdn& rdn, uint32_t hash, TMemoryEntry*& found) {
     found = nullptr;
     if (!parent->children) {
         return 0;
     }
     int matches = 0;
-    auto [first, last] = parent->children->byValue.equal_range(RdnValueKey(rdn));
-    for (auto it = first; it != last && matches < 2; ++it) {
-        if (it->second->more.empty() && rdn.more.empty()
-                ? rdn.type.empty() || *it->second->type == rdn.type
-                : RdnFits(rdn, RdnOf(*it->second))) {
-            found = it->second;
+    ForEachSameValue(*parent->children, hash, rdn, [&](TMemoryEntry* child) {
+        if (child->more.empty() && rdn.more.empty() ? rdn.type.empty() || *child->type == rdn.type
+                                                    : RdnFits(rdn, RdnOf(*child))) {
+            found = child;
             ++matches;
         }
-    }
+        return matches < 2;
+    });
     return matches;
 }
 
@@ -36,11 +118,16 @@ TMemoryTree::TMemoryTree() {
     root.containerClass = true;
 }
 
+const std::string* TMemoryTree::Shared(const std::string& text) {
+    auto known = sharedTexts.find(text);
+    return known != sharedTexts.end() ? &*known : &*sharedTexts.insert(text).first;
+}
+
 TNWCode TMemoryTree::Find(const TDottedName& name, TMemoryEntry*& entry) {
     entry = &root;
     for (auto rdn = name.rbegin(); rdn != name.rend(); ++rdn) {
         TMemoryEntry* child = nullptr;
-        if (FindChild(entry, *rdn, child) != 1) {
+        if (FindChild(entry, *rdn, ValueHash(*rdn), child) != 1) {
             entry = nullptr;
             return kErrNoSuchEntry;
         }
@@ -51,8 +138,9 @@ TNWCode TMemoryTree::Find(const TDottedName& name, TMemoryEntry*& entry) {
 
 TMemoryEntry* TMemoryTree::Add(TMemoryEntry* parent, const TRdn& rdn,
                                const std::string& baseClass) {
+    uint32_t hash = ValueHash(rdn);
     TMemoryEntry* existing = nullptr;
-    if (FindChild(parent, rdn, existing) != 0) {
+    if (FindChild(parent, rdn, hash, existing) != 0) {
         return nullptr;
     }
     if (!parent->children) {
@@ -60,46 +148,49 @@ TMemoryEntry* TMemoryTree::Add(TMemoryEntry* parent, const TRdn& rdn,
     }
     parent->containerClass = true;
     TMemoryChildren& children = *parent->children;
-    auto entry = std::make_unique<TMemoryEntry>();
-    entry->type = &*sharedTexts.insert(rdn.type).first;
-    entry->value = rdn.value;
+    TMemoryEntry* entry = entries.New();
+    entry->type = Shared(rdn.type);
+    entry->value = values.Keep(rdn.value);
     entry->more = rdn.more;
-    entry->baseClass = &*sharedTexts.insert(baseClass).first;
+    entry->baseClass = Shared(baseClass);
     entry->parent = parent;
     entry->position = static_cast<uint32_t>(children.byPosition.size());
+    entry->valueHash = hash;
     entry->containerClass = IsContainerClass(baseClass);
-    TMemoryEntry* added = entry.get();
-    auto same = children.byValue.emplace(RdnValueKey(rdn), added);
+    Index(children, entry);
     // Kept up to date here, so that a listing need not look for such siblings.
-    auto [first, last] = children.byValue.equal_range(same->first);
-    if (std::next(first) != last) {
-        for (auto it = first; it != last; ++it) {
-            it->second->sharesValue = true;
+    ForEachSameValue(children, hash, rdn, [&](TMemoryEntry* same) {
+        if (same != entry) {
+            same->sharesValue = true;
+            entry->sharesValue = true;
         }
-    }
-    children.byPosition.push_back(std::move(entry));
+        return true;
+    });
+    children.byPosition.push_back(entry);
     ++children.live;
-    return added;
+    return entry;
 }
 
 void TMemoryTree::Remove(TMemoryEntry* entry) {
     TMemoryChildren& siblings = *entry->parent->children;
-    std::string key = RdnValueKey(RdnOf(*entry));
-    auto [first, last] = siblings.byValue.equal_range(key);
-    for (auto it = first; it != last; ++it) {
-        if (it->second == entry) {
-            siblings.byValue.erase(it);
-            break;
-        }
-    }
+    Unindex(siblings, entry);
     if (entry->sharesValue) {
-        auto [left, end] = siblings.byValue.equal_range(key);
-        if (left != end && std::next(left) == end) {
-            left->second->sharesValue = false;
+        TMemoryEntry* left = nullptr;
+        int count = 0;
+        TRdn rdn = RdnOf(*entry);
+        ForEachSameValue(siblings, entry->valueHash, rdn, [&](TMemoryEntry* same) {
+            left = same;
+            return ++count < 2;
+        });
+        if (count == 1) {
+            left->sharesValue = false;
         }
     }
     --siblings.live;
-    siblings.byPosition[entry->position].reset();
+    siblings.byPosition[entry->position] = nullptr;
+    // What the entry held goes now; its place in the arena stays until the tree goes.
+    entry->children.reset();
+    entry->more = {};
 }
 
 TDottedName TMemoryTree::NameOf(const TMemoryEntry* entry) const {

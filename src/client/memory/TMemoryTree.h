@@ -2,16 +2,19 @@
 // The objects of one tree held in memory. Each container keeps its children twice: by
 // position (the order they were added, for listing from a position) and by lower-case value
 // (RdnValueKey, for finding a child by name), so every step costs O(1) or a hash lookup.
+// Entries and their values live in the tree's arena, a few large blocks, since loading a
+// file of a million entries was mostly spent allocating them one by one.
 
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
 #include "NTypes.h"
 #include "TDottedName.h"
+#include "TMemoryArena.h"
 
 struct TMemoryEntry;
 
@@ -26,18 +29,21 @@ struct TEntryRecord {
 struct TMemoryChildren {
     // Indexed by position; a removed child leaves an empty slot, so that the positions that
     // listings went on from still stand. A slot costs less than a node of an ordered map.
-    std::vector<std::unique_ptr<TMemoryEntry>> byPosition;
+    std::vector<TMemoryEntry*> byPosition;
     uint32_t live = 0;  // the slots not empty
-    std::unordered_multimap<std::string, TMemoryEntry*> byValue;
+    // The live children by the hash of their RdnValueKey: open addressing, probed in turn, a
+    // power of two in size and at most half full. No node per child, as a hash map has.
+    std::vector<TMemoryEntry*> byValue;
 };
 
 struct TMemoryEntry {
-    const std::string* type = nullptr;  // upper case, shared by the tree
-    std::string value;
+    const std::string* type = nullptr;       // upper case, shared by the tree
+    std::string_view value;                  // in the tree's arena
     std::vector<TAva> more;                  // the parts after the first of a multi-valued name
     const std::string* baseClass = nullptr;  // shared by the tree
     TMemoryEntry* parent = nullptr;
     uint32_t position = 0;
+    uint32_t valueHash = 0;  // of RdnValueKey
     // A container's class, or an entry that has held a child. It never goes back: a
     // deletion removes the leaves of a batch, then its containers, and an entry emptied
     // between the two must still be found by the second.
@@ -65,6 +71,10 @@ public:
     TDottedName NameOf(const TMemoryEntry* entry) const;
 
 private:
+    const std::string* Shared(const std::string& text);
+
     TMemoryEntry root;
+    TBlockArena<TMemoryEntry> entries{4096};
+    TTextStore values;
     std::unordered_set<std::string> sharedTexts;  // types and class names, stored once
 };
