@@ -2,7 +2,9 @@
 // words their log lines, for the window, the command line and the benchmark. Removals are in
 // flight up to the tree's window; a container's removal is sent only once every removal
 // below it has been answered, and each line is written when its answer has come, in the
-// order the removals were sent, so the log reads the same whatever the window.
+// order the removals were sent, so the log reads the same whatever the window. With an undo
+// file, the entries kept while the window fills share one sync, which comes before any of
+// their removals is sent.
 
 #include <cstring>
 #include <deque>
@@ -21,15 +23,23 @@ constexpr int kAnswerSliceMilliseconds = 50;
 struct TPending {
     uint64_t ticket = 0;
     TDeleteStep step = TDeleteStep::Leaf;
+    bool held = false;  // kept in the undo file, not yet synced nor sent
     bool answered = false;
+    // A level of a walk that ended on a failed call, told in its place among the lines.
+    bool walkFailure = false;
     TNWCode code = 0;
     std::string label;
     std::string container;  // the walk's name of its container, shown after the label
     std::string entry;      // as kept in the undo file
+    // While held: how to send it. The walk's context of a level may be gone by then, so an
+    // object of the walk is sent by its full name through the deletion's own context.
+    TContextHandle context = 0;
+    std::string name;
 };
 
 struct TDeletion {
-    TContextHandle top;  // the deletion's own context: answers come through its tree
+    TContextHandle top;          // the caller's context: answers come through its tree
+    TContextHandle sending = 0;  // typeless, for objects of the walk held and sent by full name
     const TDeleteHooks& hooks;
     TUndoFile* undo;
     bool& stopFlag;
@@ -39,11 +49,12 @@ struct TDeletion {
     TDeleteStep step = TDeleteStep::Leaf;
     uint64_t nextTicket = 1;
     size_t inFlight = 0;
+    size_t held = 0;
     bool topRemoved = false;
     // At most `window`: the unanswered and the answered behind them, in send order.
-    std::deque<TPending> pending;
-    std::string text;
-    std::string lastState;
+    std::deque<TPending> pending{};
+    std::string text{};
+    std::string lastState{};
 };
 
 bool DryRun(const TDeletion& deletion) {
@@ -63,6 +74,10 @@ bool Inside(const std::string& name, const std::string& container) {
 }
 
 void WriteLine(TDeletion& deletion, const TPending& item) {
+    if (item.walkFailure) {
+        deletion.hooks.failure(item.container, item.code, deletion.userData);
+        return;
+    }
     std::string& text = deletion.text;
     bool dryRun = DryRun(deletion);
     if (item.code == 0) {
@@ -111,12 +126,46 @@ void Answered(TDeletion& deletion, uint64_t ticket, TNWCode code) {
     }
 }
 
+// Sends the removals held, once their entries are synced. After a stop, or when the sync
+// fails, they are not sent and get no line: their objects are still there.
+void SendHeld(TDeletion& deletion) {
+    const TPending& last = deletion.pending.back();
+    if (!deletion.stopFlag && !deletion.undo->Sync(last.label)) {
+        deletion.stopFlag = true;
+    }
+    if (deletion.stopFlag) {
+        std::erase_if(deletion.pending, [](const TPending& item) { return item.held; });
+        deletion.held = 0;
+        WriteAnswered(deletion);
+        return;
+    }
+    for (TPending& item : deletion.pending) {
+        if (!item.held) {
+            continue;
+        }
+        item.held = false;
+        item.code = ClientSendRemoval(item.context, item.name.c_str(), true, item.ticket);
+        item.answered = item.code != 0;
+        deletion.inFlight += item.answered ? 0 : 1;
+        std::string().swap(item.name);
+    }
+    deletion.held = 0;
+    WriteAnswered(deletion);
+}
+
 // Takes answers until `done` holds, writing lines as they become due; the desktop's pending
-// messages are processed between waits.
+// messages are processed between waits. What is held is sent before any wait.
 template <typename TDone>
 void TakeAnswersUntil(TDeletion& deletion, TDone done) {
     WriteAnswered(deletion);
-    while (deletion.inFlight > 0 && !done()) {
+    while (!done()) {
+        if (deletion.held > 0) {
+            SendHeld(deletion);
+            continue;
+        }
+        if (deletion.inFlight == 0) {
+            break;
+        }
         uint64_t ticket = 0;
         TNWCode code = 0;
         int taken = ClientTakeRemovalAnswer(deletion.top, kAnswerSliceMilliseconds, ticket, code,
@@ -142,6 +191,9 @@ void TakeAnswersUntil(TDeletion& deletion, TDone done) {
 
 void TakeAllAnswers(TDeletion& deletion) {
     TakeAnswersUntil(deletion, [] { return false; });
+    if (deletion.held > 0) {
+        SendHeld(deletion);
+    }
 }
 
 // Waits until nothing sent inside `container` is unanswered.
@@ -157,7 +209,7 @@ void WaitForInside(TDeletion& deletion, const std::string& container) {
     TakeAnswersUntil(deletion, clear);
 }
 
-// The entry goes into the undo file, synced, before its removal is sent: a removal the
+// The entry goes into the undo file, to be synced before its removal is sent: a removal the
 // program does not live to log is still kept. False when the entry could not be kept, which
 // stops the deletion with nothing removed and no line. Otherwise `code` is nonzero when the
 // object's line is known already: what the directory answered for the read (gone already, no
@@ -174,7 +226,7 @@ bool Keep(TDeletion& deletion, TContextHandle ctx, const std::string& name, TPen
         deletion.stopFlag = true;
         return false;
     }
-    if (!undo.Append(item.entry, item.label)) {
+    if (!undo.AppendUnsynced(item.entry, item.label)) {
         deletion.stopFlag = true;
         return false;
     }
@@ -183,9 +235,10 @@ bool Keep(TDeletion& deletion, TContextHandle ctx, const std::string& name, TPen
 
 // One removal, or its plan: sent once what must come before it is answered, with its line
 // to follow. `inside` is the walk's name of the object when it is a container (everything
-// inside it waits to be answered first), and empty for a leaf object.
+// inside it waits to be answered first), and empty for a leaf object; `sendContext` and
+// `sendName` name the object for as long as the deletion runs.
 void Send(TDeletion& deletion, TContextHandle ctx, const std::string& name, TPending item,
-          const std::string& inside) {
+          const std::string& inside, TContextHandle sendContext, const std::string& sendName) {
     if (deletion.hooks.before != nullptr &&
         !deletion.hooks.before(item.step, item.label, deletion.userData)) {
         deletion.stopFlag = true;
@@ -197,8 +250,12 @@ void Send(TDeletion& deletion, TContextHandle ctx, const std::string& name, TPen
         WaitForInside(deletion, inside);
     }
     // Lines wait in send order, so the window bounds what is sent and not yet written: the
-    // memory a deletion holds whatever order the answers come in.
-    TakeAnswersUntil(deletion, [&] { return deletion.pending.size() < deletion.window; });
+    // memory a deletion holds whatever order the answers come in. A full window with an undo
+    // file is let half empty first, so that the next half of it shares one sync.
+    if (deletion.pending.size() >= deletion.window) {
+        size_t resume = deletion.undo != nullptr ? deletion.window / 2 : deletion.window - 1;
+        TakeAnswersUntil(deletion, [&] { return deletion.pending.size() <= resume; });
+    }
     // A stop raised while waiting sends nothing more.
     if (deletion.stopFlag) {
         return;
@@ -211,7 +268,15 @@ void Send(TDeletion& deletion, TContextHandle ctx, const std::string& name, TPen
     }
     if (!DryRun(deletion) && code == 0) {
         item.ticket = deletion.nextTicket++;
-        code = ClientSendRemoval(ctx, name.c_str(), deletion.undo != nullptr, item.ticket);
+        if (deletion.undo != nullptr) {
+            item.held = true;
+            item.context = sendContext;
+            item.name = sendName;
+            ++deletion.held;
+            deletion.pending.push_back(std::move(item));
+            return;
+        }
+        code = ClientSendRemoval(ctx, name.c_str(), false, item.ticket);
     }
     item.answered = DryRun(deletion) || code != 0;
     item.code = code;
@@ -234,14 +299,23 @@ void RemovingVisitor(const std::string& containerName, TNDSObj& rec, void* userD
     item.step = deletion.step;
     DSObjectLabel(rec, item.label);
     item.container = containerName;
+    std::string fullName = DSAddLeadingDot(DSResolveName(containerName, rec.objectName));
     std::string inside = isContainer ? DSResolveName(containerName, rec.objectName) : "";
-    Send(deletion, rec.context, rec.objectName, std::move(item), inside);
+    Send(deletion, rec.context, rec.objectName, std::move(item), inside, deletion.sending,
+         fullName);
 }
 
-// The walk hands its failures the deletion; the caller's hook wants its own data.
+// The walk hands its failures the deletion, which tells the caller's hook after the lines
+// of the removals sent before.
 void ForwardFailure(const std::string& containerName, TNWCode code, void* userData) {
     auto& deletion = *static_cast<TDeletion*>(userData);
-    deletion.hooks.failure(containerName, code, deletion.userData);
+    TPending item;
+    item.answered = true;
+    item.walkFailure = true;
+    item.code = code;
+    item.container = containerName;
+    deletion.pending.push_back(std::move(item));
+    WriteAnswered(deletion);
 }
 
 }  // namespace
@@ -255,9 +329,15 @@ void DSObjectLabel(const TNDSObj& rec, std::string& label) {
 bool DSDeleteSubtree(TContextHandle ctx, const std::string& container, uint32_t flags,
                      const TDeleteHooks& hooks, TUndoFile* undo, bool& stopFlag, void* userData) {
     uint32_t window = (flags & kDeleteDryRun) != 0 ? 1 : ClientRemovalWindow(ctx);
-    TDeletion deletion{
-        ctx, hooks, undo,  stopFlag, userData, flags, window < 1 ? 1 : window, TDeleteStep::Leaf,
-        1,   0,     false, {},       {},       {}};
+    TDeletion deletion{.top = ctx,
+                       .hooks = hooks,
+                       .undo = undo,
+                       .stopFlag = stopFlag,
+                       .userData = userData,
+                       .flags = flags,
+                       .window = window < 1 ? 1 : window};
+    ClientDuplicateContext(ctx, &deletion.sending);
+    DSModifyContextFlags(deletion.sending, "+", kFlagTypeless);
     TWalkFailure failure = hooks.failure != nullptr ? ForwardFailure : nullptr;
     DSWalkTreeReporting(ctx, container, kWalkDescend, "", RemovingVisitor, failure, stopFlag,
                         &deletion);
@@ -269,8 +349,9 @@ bool DSDeleteSubtree(TContextHandle ctx, const std::string& container, uint32_t 
         TPending item;
         item.step = TDeleteStep::Top;
         item.label = container;
-        Send(deletion, ctx, container, std::move(item), container);
+        Send(deletion, ctx, container, std::move(item), container, ctx, container);
     }
     TakeAllAnswers(deletion);
+    ClientFreeContext(deletion.sending);
     return deletion.topRemoved;
 }
