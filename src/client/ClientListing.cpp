@@ -223,7 +223,7 @@ TNWCode ClientSendRemoval(TContextHandle handle, const char* name, bool keepEntr
 }
 
 int ClientTakeRemovalAnswer(TContextHandle handle, int waitMilliseconds, uint64_t& ticket,
-                            TNWCode& code, std::string& entry) {
+                            TNWCode& code, std::string& entry, std::string& message) {
     TContext* context = ContextOf(handle, code);
     TTree* tree = context != nullptr ? TreeOf(*context, code) : nullptr;
     if (tree == nullptr) {
@@ -237,6 +237,7 @@ int ClientTakeRemovalAnswer(TContextHandle handle, int waitMilliseconds, uint64_
     ticket = answer.ticket;
     code = answer.code;
     entry = std::move(answer.entry);
+    message = std::move(answer.message);
     auto watched = tree->exitWatch.find(ticket);
     if (watched != tree->exitWatch.end()) {
         TDottedName removed = std::move(watched->second);

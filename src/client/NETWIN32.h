@@ -44,10 +44,10 @@ TNWCode ClientReadEntryRecord(TContextHandle context, const char* name, std::str
 TNWCode ClientSendRemoval(TContextHandle context, const char* name, bool keepEntry,
                           uint64_t ticket);
 // The answer of one removal sent through the context's tree, in any order: 1 with its ticket,
-// code and (keeping) the entry as it was removed or empty; 0 when none came within
-// `waitMilliseconds`; -1 when none is outstanding.
+// code, (keeping) the entry as it was removed or empty, and what the server said about a
+// failure; 0 when none came within `waitMilliseconds`; -1 when none is outstanding.
 int ClientTakeRemovalAnswer(TContextHandle context, int waitMilliseconds, uint64_t& ticket,
-                            TNWCode& code, std::string& entry);
+                            TNWCode& code, std::string& entry, std::string& message);
 // How many removals the context's tree may have in flight at once (1 when it has none).
 uint32_t ClientRemovalWindow(TContextHandle context);
 // Whether ClientRemoveObject would be allowed, removing nothing: 0, the code it would meet,

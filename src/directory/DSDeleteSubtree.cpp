@@ -6,9 +6,11 @@
 // file, the entries kept while the window fills share one sync, which comes before any of
 // their removals is sent.
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 
+#include "ClientServerMessage.h"
 #include "D_NW.h"
 #include "D_Util.h"
 #include "NETWIN32.h"
@@ -31,6 +33,7 @@ struct TPending {
     std::string label;
     std::string container;  // the walk's name of its container, shown after the label
     std::string entry;      // as kept in the undo file
+    std::string message;    // what a server said about the failure
     // While held: how to send it. The walk's context of a level may be gone by then, so an
     // object of the walk is sent by its full name through the deletion's own context.
     TContextHandle context = 0;
@@ -55,6 +58,7 @@ struct TDeletion {
     std::deque<TPending> pending{};
     std::string text{};
     std::string lastState{};
+    std::string message{};
 };
 
 bool DryRun(const TDeletion& deletion) {
@@ -92,7 +96,7 @@ void WriteLine(TDeletion& deletion, const TPending& item) {
     if (item.step == TDeleteStep::Top) {
         deletion.topRemoved = item.code == 0;
     }
-    if (!deletion.hooks.line(TDeleteLine{item.step, item.code, item.label, text},
+    if (!deletion.hooks.line(TDeleteLine{item.step, item.code, item.label, text, item.message},
                              deletion.userData)) {
         deletion.stopFlag = true;
     }
@@ -108,13 +112,14 @@ void WriteAnswered(TDeletion& deletion) {
 
 // Marks one answered. A removal whose entry changed since it was kept puts its last state in
 // the undo file too; one that cannot stops the deletion after this removal.
-void Answered(TDeletion& deletion, uint64_t ticket, TNWCode code) {
+void Answered(TDeletion& deletion, uint64_t ticket, TNWCode code, std::string& message) {
     for (TPending& item : deletion.pending) {
         if (item.ticket != ticket || item.answered) {
             continue;
         }
         item.answered = true;
         item.code = code;
+        item.message = std::move(message);
         --deletion.inFlight;
         if (code == 0 && deletion.undo != nullptr && !deletion.lastState.empty() &&
             deletion.lastState != item.entry &&
@@ -129,8 +134,9 @@ void Answered(TDeletion& deletion, uint64_t ticket, TNWCode code) {
 // Sends the removals held, once their entries are synced. After a stop, or when the sync
 // fails, they are not sent and get no line: their objects are still there.
 void SendHeld(TDeletion& deletion) {
-    const TPending& last = deletion.pending.back();
-    if (!deletion.stopFlag && !deletion.undo->Sync(last.label)) {
+    auto last = std::find_if(deletion.pending.rbegin(), deletion.pending.rend(),
+                             [](const TPending& item) { return item.held; });
+    if (!deletion.stopFlag && !deletion.undo->Sync(last->label)) {
         deletion.stopFlag = true;
     }
     if (deletion.stopFlag) {
@@ -146,6 +152,9 @@ void SendHeld(TDeletion& deletion) {
         item.held = false;
         item.code = ClientSendRemoval(item.context, item.name.c_str(), true, item.ticket);
         item.answered = item.code != 0;
+        if (item.answered) {
+            item.message = ClientServerMessage(item.context);
+        }
         deletion.inFlight += item.answered ? 0 : 1;
         std::string().swap(item.name);
     }
@@ -169,9 +178,9 @@ void TakeAnswersUntil(TDeletion& deletion, TDone done) {
         uint64_t ticket = 0;
         TNWCode code = 0;
         int taken = ClientTakeRemovalAnswer(deletion.top, kAnswerSliceMilliseconds, ticket, code,
-                                            deletion.lastState);
+                                            deletion.lastState, deletion.message);
         if (taken == 1) {
-            Answered(deletion, ticket, code);
+            Answered(deletion, ticket, code, deletion.message);
             WriteAnswered(deletion);
         } else if (taken == 0) {
             ProcessPendingMessages();
@@ -280,6 +289,9 @@ void Send(TDeletion& deletion, TContextHandle ctx, const std::string& name, TPen
     }
     item.answered = DryRun(deletion) || code != 0;
     item.code = code;
+    if (code != 0) {
+        item.message = ClientServerMessage(ctx);
+    }
     if (item.answered) {
         item.entry.clear();
     } else {

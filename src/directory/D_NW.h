@@ -123,6 +123,7 @@ struct TDeleteLine {
     const std::string& label;  // "Class: name", or the container's own full name
     const std::string&
         text;  // "Deleted …", "Error deleting … (…)", "Would delete …", "Would fail … (…)"
+    const std::string& serverMessage;  // what a server said about the failure; may be empty
 };
 
 struct TDeleteHooks {

@@ -50,7 +50,7 @@ int TDelayingStore::TakeAnswer(TRemovalAnswer& answer, int /*waitMilliseconds*/)
     size_t pick = std::uniform_int_distribution<size_t>(0, held.size() - 1)(shuffle);
     THeld removal = std::move(held[pick]);
     held.erase(held.begin() + static_cast<std::ptrdiff_t>(pick));
-    answer = TRemovalAnswer{removal.ticket, 0, {}};
+    answer = TRemovalAnswer{removal.ticket, 0, {}, {}};
     answer.code = removal.keepEntry ? inner->RemoveKeepingEntry(removal.name, answer.entry)
                                     : inner->Remove(removal.name);
     return 1;

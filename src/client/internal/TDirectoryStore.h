@@ -32,7 +32,8 @@ using TAcceptObject = std::function<bool(const TStoreObject&)>;
 struct TRemovalAnswer {
     uint64_t ticket = 0;
     TNWCode code = 0;
-    std::string entry;  // as RemoveKeepingEntry's, for a removal sent keeping its entry
+    std::string entry;    // as RemoveKeepingEntry's, for a removal sent keeping its entry
+    std::string message;  // what a server said about a failed one, as ServerMessage()
 };
 
 class TDirectoryStore {
@@ -68,7 +69,7 @@ public:
     // its way and TakeAnswer will hand its answer with `ticket`, otherwise the code it met
     // at once, nothing sent. By default each is answered before SendRemoval returns.
     virtual TNWCode SendRemoval(const TDottedName& name, bool keepEntry, uint64_t ticket) {
-        TRemovalAnswer answer{ticket, 0, {}};
+        TRemovalAnswer answer{ticket, 0, {}, {}};
         if (TNWCode code = keepEntry ? RemoveKeepingEntry(name, answer.entry) : Remove(name)) {
             return code;
         }

@@ -54,7 +54,7 @@ TNWCode TLdapStore::SendDelete(LDAP* ld, TInFlight removal) {
 
 void TLdapStore::AnswerAllInFlight(TNWCode code) {
     for (auto& [id, removal] : inFlight) {
-        answered.push_back(TRemovalAnswer{removal.ticket, code, {}});
+        answered.push_back(TRemovalAnswer{removal.ticket, code, {}, {}});
     }
     inFlight.clear();
 }
@@ -121,13 +121,15 @@ void TLdapStore::AwaitAnswer(int waitMilliseconds) {
         removal.preRead = false;
         uint64_t ticket = removal.ticket;
         if (TNWCode code = SendDelete(ld, std::move(removal))) {
-            answered.push_back(TRemovalAnswer{ticket, code, {}});
+            answered.push_back(TRemovalAnswer{ticket, code, {}, {}});
         }
         return;
     }
-    TRemovalAnswer answer{removal.ticket, 0, {}};
+    TRemovalAnswer answer{removal.ticket, 0, {}, {}};
     if (error != LDAP_SUCCESS) {
+        // Parsing the answer made its diagnostic the connection's own.
         answer.code = connection.Failed(error);
+        answer.message = connection.Diagnostic();
         answered.push_back(std::move(answer));
         return;
     }
