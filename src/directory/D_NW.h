@@ -141,13 +141,14 @@ void DSObjectLabel(const TNDSObj& rec, std::string& label);
 // Runs the three steps. Removals are in flight up to the tree's window (ClientRemovalWindow):
 // a container's removal is sent only once every removal inside it has been answered, the
 // container itself once all have, and each line comes when its answer has, in the order the
-// removals were sent; `before` is called as each is sent. With `undo`, each entry goes into
-// it, synced, before its removal is sent; one the directory holds but cannot hand out as a
-// record (kErrStoreFailure), or that the file cannot take, stops the deletion before that
-// removal, with no line for it (its Problem() says why). Any other code of the read is the
-// object's error line, as its removal's would be. A raised stopFlag (or a hook's false, which
-// raises it) sends nothing more: the walks end, every removal in flight gets its line, and
-// the container itself is never removed. True when the container itself was removed (or
-// would be, in a dry run).
+// removals were sent (walk failures in their place among them); `before` is called as each
+// is taken up. With `undo`, each entry goes into it, synced, before its removal is sent; one
+// the directory holds but cannot hand out as a record (kErrStoreFailure), or that the file
+// cannot take, stops the deletion before that removal, with no line for it (its Problem()
+// says why). Any other code of the read is the object's error line, as its removal's would
+// be. A raised stopFlag (or a hook's false, which raises it) sends nothing more: the walks
+// end, every removal in flight gets its line, entries kept but not yet sent are left in
+// place without one, and the container itself is never removed. True when the container
+// itself was removed (or would be, in a dry run).
 bool DSDeleteSubtree(TContextHandle ctx, const std::string& container, uint32_t flags,
                      const TDeleteHooks& hooks, TUndoFile* undo, bool& stopFlag, void* userData);
