@@ -167,9 +167,6 @@ void TDelayProxy::Run() {
         if ((polled[0].revents & POLLIN) != 0) {
             return;
         }
-        if ((polled[1].revents & POLLIN) != 0) {
-            Accept();
-        }
         size_t at = 2;
         for (auto& link : links) {
             for (TDirection* way : {&link->up, &link->down}) {
@@ -178,6 +175,10 @@ void TDelayProxy::Run() {
                 }
                 at += 2;
             }
+        }
+        // Only now: a link accepted before would have no place among the sockets polled.
+        if ((polled[1].revents & POLLIN) != 0) {
+            Accept();
         }
         for (auto& link : links) {
             Write(link->up, *link);
