@@ -108,7 +108,8 @@ TEST(LdapInFlight, ASignalWithRemovalsInFlightLogsEveryRemovalMade) {
     Strings log = Lines(result.out);
     long left = static_cast<long>(server.Dns("ou=Big,o=Lab", "sub").size());
     EXPECT_GT(left, 1);
-    EXPECT_EQ(CountStarting(log, "Deleted inetOrgPerson: "), static_cast<long>(log.size()));
+    EXPECT_EQ(CountStarting(log, "Deleted inetOrgPerson: "), static_cast<long>(log.size()))
+        << result.out;
     EXPECT_EQ(static_cast<long>(log.size()) + left, 2001);
     Strings err = Lines(result.err);
     ASSERT_FALSE(err.empty());

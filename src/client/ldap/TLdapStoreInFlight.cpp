@@ -2,6 +2,8 @@
 // outstanding on the one connection, each answered exactly once, a server that went away or
 // fell silent included.
 
+#include <cerrno>
+
 #include "LdapControlDelete.h"
 #include "LdapEntryLdif.h"
 #include "LdapResults.h"
@@ -88,6 +90,10 @@ void TLdapStore::AwaitAnswer(int waitMilliseconds) {
     timeval wait{waitMilliseconds / 1000, (waitMilliseconds % 1000) * 1000};
     TMessage message;
     int kind = ldap_result(ld, LDAP_RES_ANY, LDAP_MSG_ALL, &wait, &message.message);
+    // A signal (the user's Ctrl-C) cuts the wait short: the answers are still to come.
+    if (kind < 0 && errno == EINTR) {
+        return;
+    }
     auto now = std::chrono::steady_clock::now();
     if (kind == 0) {
         // A server that answers none of them within an operation's bound has stalled.
