@@ -2,7 +2,9 @@
 // outstanding on the one connection, each answered exactly once, a server that went away or
 // fell silent included.
 
-#include <cerrno>
+#include <pthread.h>
+
+#include <csignal>
 
 #include "LdapControlDelete.h"
 #include "LdapEntryLdif.h"
@@ -89,11 +91,14 @@ void TLdapStore::AwaitAnswer(int waitMilliseconds) {
     }
     timeval wait{waitMilliseconds / 1000, (waitMilliseconds % 1000) * 1000};
     TMessage message;
+    // A signal (the user's Ctrl-C) that cut the wait short would leave libldap taking the
+    // connection for lost; it waits the slice out and is handled once it is over.
+    sigset_t every;
+    sigset_t saved;
+    sigfillset(&every);
+    pthread_sigmask(SIG_BLOCK, &every, &saved);
     int kind = ldap_result(ld, LDAP_RES_ANY, LDAP_MSG_ALL, &wait, &message.message);
-    // A signal (the user's Ctrl-C) cuts the wait short: the answers are still to come.
-    if (kind < 0 && errno == EINTR) {
-        return;
-    }
+    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
     auto now = std::chrono::steady_clock::now();
     if (kind == 0) {
         // A server that answers none of them within an operation's bound has stalled.
