@@ -208,16 +208,52 @@ TNWCode ClientRemoveObject(TContextHandle handle, const char* name) {
     return 0;
 }
 
-TNWCode ClientRemoveObjectKeeping(TContextHandle handle, const char* name, std::string& entry) {
-    entry.clear();
+TNWCode ClientSendRemoval(TContextHandle handle, const char* name, bool keepEntry,
+                          uint64_t ticket) {
     TNWCode code = 0;
     TDottedName canonical;
     TTree* tree = RemovalTarget(handle, name, canonical, code);
-    if (tree == nullptr || (code = tree->store->RemoveKeepingEntry(canonical, entry)) != 0) {
+    if (tree == nullptr || (code = tree->store->SendRemoval(canonical, keepEntry, ticket)) != 0) {
         return code;
     }
-    ExitIfFaulted(*tree, canonical);
+    if (!tree->faults.exitAfterRemove.empty()) {
+        tree->exitWatch.emplace(ticket, std::move(canonical));
+    }
     return 0;
+}
+
+int ClientTakeRemovalAnswer(TContextHandle handle, int waitMilliseconds, uint64_t& ticket,
+                            TNWCode& code, std::string& entry, std::string& message) {
+    TContext* context = ContextOf(handle, code);
+    TTree* tree = context != nullptr ? TreeOf(*context, code) : nullptr;
+    if (tree == nullptr) {
+        return -1;
+    }
+    TRemovalAnswer answer;
+    int taken = tree->store->TakeAnswer(answer, waitMilliseconds);
+    if (taken != 1) {
+        return taken;
+    }
+    ticket = answer.ticket;
+    code = answer.code;
+    entry = std::move(answer.entry);
+    message = std::move(answer.message);
+    auto watched = tree->exitWatch.find(ticket);
+    if (watched != tree->exitWatch.end()) {
+        TDottedName removed = std::move(watched->second);
+        tree->exitWatch.erase(watched);
+        if (code == 0) {
+            ExitIfFaulted(*tree, removed);
+        }
+    }
+    return 1;
+}
+
+uint32_t ClientRemovalWindow(TContextHandle handle) {
+    TNWCode code = 0;
+    TContext* context = ContextOf(handle, code);
+    TTree* tree = context != nullptr ? TreeOf(*context, code) : nullptr;
+    return tree != nullptr ? tree->store->RemovalWindow() : 1;
 }
 
 TNWCode ClientReadEntryRecord(TContextHandle handle, const char* name, std::string& entry) {

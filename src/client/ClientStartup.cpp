@@ -189,3 +189,12 @@ void ClientRecordListRequests(bool on) {
 const std::vector<std::string>& ClientListRequests() {
     return Client().listRequests;
 }
+
+bool ClientWrapTreeStore(const std::string& tree, const TStoreWrapper& wrap) {
+    auto found = Client().trees.find(TreeKey(tree));
+    if (found == Client().trees.end()) {
+        return false;
+    }
+    found->second->store = wrap(std::move(found->second->store));
+    return true;
+}

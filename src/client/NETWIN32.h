@@ -36,9 +36,20 @@ TNWCode ClientRemoveObject(TContextHandle context, const char* name);
 // The object's entry as an LDIF record ("dn:" and every user attribute), nothing changed: what
 // an undo file keeps before the removal.
 TNWCode ClientReadEntryRecord(TContextHandle context, const char* name, std::string& entry);
-// ClientRemoveObject of an entry ClientReadEntryRecord read just before; `entry` gets it as
-// it was removed when the directory can tell it changed in between, and stays empty otherwise.
-TNWCode ClientRemoveObjectKeeping(TContextHandle context, const char* name, std::string& entry);
+// Removals in flight: ClientSendRemoval sends the removal of `name` (keeping its entry, as
+// ClientRemoveObjectKeeping, with `keepEntry`) without waiting for its answer. 0 when it is on
+// its way; otherwise the code it met at once, nothing sent. Keeping, `entry` of the answer
+// gets the entry as it was removed when the directory can tell it changed since
+// ClientReadEntryRecord read it, and stays empty otherwise. Tickets are the caller's.
+TNWCode ClientSendRemoval(TContextHandle context, const char* name, bool keepEntry,
+                          uint64_t ticket);
+// The answer of one removal sent through the context's tree, in any order: 1 with its ticket,
+// code, (keeping) the entry as it was removed or empty, and what the server said about a
+// failure; 0 when none came within `waitMilliseconds`; -1 when none is outstanding.
+int ClientTakeRemovalAnswer(TContextHandle context, int waitMilliseconds, uint64_t& ticket,
+                            TNWCode& code, std::string& entry, std::string& message);
+// How many removals the context's tree may have in flight at once (1 when it has none).
+uint32_t ClientRemovalWindow(TContextHandle context);
 // Whether ClientRemoveObject would be allowed, removing nothing: 0, the code it would meet,
 // or kErrCheckUnsupported. A container refused only for its objects counts as allowed.
 TNWCode ClientCheckRemove(TContextHandle context, const char* name);

@@ -195,6 +195,12 @@ TLdapConfig ReadLdapTree(const json& ldap, const std::string& where,
                 throw TShapeError{at + " is not a page size from 1 to 100000"};
             }
             result.pageSize = static_cast<uint32_t>(value.get<int64_t>());
+        } else if (key == "window") {
+            if (!value.is_number_integer() || value.get<int64_t>() < 1 ||
+                value.get<int64_t>() > 256) {
+                throw TShapeError{at + " is not a window from 1 to 256 removals"};
+            }
+            result.window = static_cast<uint32_t>(value.get<int64_t>());
         } else {
             throw TShapeError{at + " is not a known setting"};
         }

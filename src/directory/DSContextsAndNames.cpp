@@ -135,10 +135,6 @@ TNWCode DSReadEntryRecord(TContextHandle ctx, const std::string& name, std::stri
     return ClientReadEntryRecord(ctx, name.c_str(), entry);
 }
 
-TNWCode DSRemoveObjectKeeping(TContextHandle ctx, const std::string& name, std::string& entry) {
-    return ClientRemoveObjectKeeping(ctx, name.c_str(), entry);
-}
-
 TNWCode DSCheckRemove(TContextHandle ctx, const std::string& name) {
     return ClientCheckRemove(ctx, name.c_str());
 }

@@ -1,99 +1,304 @@
 // Deleting a container with everything below it: the one place that orders the removals and
-// words their log lines, for the window, the command line and the benchmark.
+// words their log lines, for the window, the command line and the benchmark. Removals are in
+// flight up to the tree's window; a container's removal is sent only once every removal
+// below it has been answered, and each line is written when its answer has come, in the
+// order the removals were sent, so the log reads the same whatever the window. With an undo
+// file, the entries kept while the window fills share one sync, which comes before any of
+// their removals is sent.
 
+#include <algorithm>
 #include <cstring>
+#include <deque>
 
+#include "ClientServerMessage.h"
 #include "D_NW.h"
+#include "D_Util.h"
+#include "NETWIN32.h"
 #include "undo/DSUndo.h"
 
 namespace {
 
+// How long one wait for answers lasts before pending messages are processed again.
+constexpr int kAnswerSliceMilliseconds = 50;
+
+// One removal sent, or one whose line is known at once, waiting for its line.
+struct TPending {
+    uint64_t ticket = 0;
+    TDeleteStep step = TDeleteStep::Leaf;
+    bool held = false;  // kept in the undo file, not yet synced nor sent
+    bool answered = false;
+    // A level of a walk that ended on a failed call, told in its place among the lines.
+    bool walkFailure = false;
+    TNWCode code = 0;
+    std::string label;
+    std::string container;  // the walk's name of its container, shown after the label
+    std::string entry;      // as kept in the undo file
+    std::string message;    // what a server said about the failure
+    // While held: how to send it. The walk's context of a level may be gone by then, so an
+    // object of the walk is sent by its full name through the deletion's own context.
+    TContextHandle context = 0;
+    std::string name;
+};
+
 struct TDeletion {
+    TContextHandle top;          // the caller's context: answers come through its tree
+    TContextHandle sending = 0;  // typeless, for objects of the walk held and sent by full name
     const TDeleteHooks& hooks;
     TUndoFile* undo;
     bool& stopFlag;
     void* userData;
     uint32_t flags;
+    uint32_t window;
     TDeleteStep step = TDeleteStep::Leaf;
-    // Reused for every object, so that a large deletion allocates nothing per object.
-    std::string label;
-    std::string text;
-    std::string entry;
-    std::string lastState;
+    uint64_t nextTicket = 1;
+    size_t inFlight = 0;
+    size_t held = 0;
+    bool topRemoved = false;
+    // At most `window`: the unanswered and the answered behind them, in send order.
+    std::deque<TPending> pending{};
+    std::string text{};
+    std::string lastState{};
+    std::string message{};
 };
 
-// The entry goes into the undo file, synced, before its removal is made: a removal the
+bool DryRun(const TDeletion& deletion) {
+    return (deletion.flags & kDeleteDryRun) != 0;
+}
+
+// Whether an object of the walk's container `name` lies inside `container`, the walk's name of
+// a container: the walk names each level by putting the child in front of its parent, so
+// every name inside ends with it. A false match only makes a removal wait longer.
+bool Inside(const std::string& name, const std::string& container) {
+    if (name.size() < container.size() ||
+        name.compare(name.size() - container.size(), container.size(), container) != 0) {
+        return false;
+    }
+    return name.size() == container.size() || container.front() == '.' ||
+           name[name.size() - container.size() - 1] == '.';
+}
+
+void WriteLine(TDeletion& deletion, const TPending& item) {
+    if (item.walkFailure) {
+        deletion.hooks.failure(item.container, item.code, deletion.userData);
+        return;
+    }
+    std::string& text = deletion.text;
+    bool dryRun = DryRun(deletion);
+    if (item.code == 0) {
+        text.assign(dryRun ? "Would delete " : "Deleted ").append(item.label);
+        if (item.step != TDeleteStep::Top) {
+            text.append(item.container);
+        }
+    } else {
+        text.assign(dryRun ? "Would fail " : "Error deleting ").append(item.label).append(" (");
+        text.append(NWErrorText(item.code)).append(")");
+    }
+    if (item.step == TDeleteStep::Top) {
+        deletion.topRemoved = item.code == 0;
+    }
+    if (!deletion.hooks.line(TDeleteLine{item.step, item.code, item.label, text, item.message},
+                             deletion.userData)) {
+        deletion.stopFlag = true;
+    }
+}
+
+// The lines of the answered removals at the head, in the order they were sent.
+void WriteAnswered(TDeletion& deletion) {
+    while (!deletion.pending.empty() && deletion.pending.front().answered) {
+        WriteLine(deletion, deletion.pending.front());
+        deletion.pending.pop_front();
+    }
+}
+
+// Marks one answered. A removal whose entry changed since it was kept puts its last state in
+// the undo file too; one that cannot stops the deletion after this removal.
+void Answered(TDeletion& deletion, uint64_t ticket, TNWCode code, std::string& message) {
+    for (TPending& item : deletion.pending) {
+        if (item.ticket != ticket || item.answered) {
+            continue;
+        }
+        item.answered = true;
+        item.code = code;
+        item.message = std::move(message);
+        --deletion.inFlight;
+        if (code == 0 && deletion.undo != nullptr && !deletion.lastState.empty() &&
+            deletion.lastState != item.entry &&
+            !deletion.undo->AppendLastState(deletion.lastState, item.label)) {
+            deletion.stopFlag = true;
+        }
+        item.entry.clear();
+        return;
+    }
+}
+
+// Sends the removals held, once their entries are synced. After a stop, or when the sync
+// fails, they are not sent and get no line: their objects are still there.
+void SendHeld(TDeletion& deletion) {
+    auto last = std::find_if(deletion.pending.rbegin(), deletion.pending.rend(),
+                             [](const TPending& item) { return item.held; });
+    if (!deletion.stopFlag && !deletion.undo->Sync(last->label)) {
+        deletion.stopFlag = true;
+    }
+    if (deletion.stopFlag) {
+        std::erase_if(deletion.pending, [](const TPending& item) { return item.held; });
+        deletion.held = 0;
+        WriteAnswered(deletion);
+        return;
+    }
+    for (TPending& item : deletion.pending) {
+        if (!item.held) {
+            continue;
+        }
+        item.held = false;
+        item.code = ClientSendRemoval(item.context, item.name.c_str(), true, item.ticket);
+        item.answered = item.code != 0;
+        if (item.answered) {
+            item.message = ClientServerMessage(item.context);
+        }
+        deletion.inFlight += item.answered ? 0 : 1;
+        std::string().swap(item.name);
+    }
+    deletion.held = 0;
+    WriteAnswered(deletion);
+}
+
+// Takes answers until `done` holds, writing lines as they become due; the desktop's pending
+// messages are processed between waits. What is held is sent before any wait.
+template <typename TDone>
+void TakeAnswersUntil(TDeletion& deletion, TDone done) {
+    WriteAnswered(deletion);
+    while (!done()) {
+        if (deletion.held > 0) {
+            SendHeld(deletion);
+            continue;
+        }
+        if (deletion.inFlight == 0) {
+            break;
+        }
+        uint64_t ticket = 0;
+        TNWCode code = 0;
+        int taken = ClientTakeRemovalAnswer(deletion.top, kAnswerSliceMilliseconds, ticket, code,
+                                            deletion.lastState, deletion.message);
+        if (taken == 1) {
+            Answered(deletion, ticket, code, deletion.message);
+            WriteAnswered(deletion);
+        } else if (taken == 0) {
+            ProcessPendingMessages();
+        } else {
+            // The directory holds none of them any more: the answers are lost with it.
+            for (TPending& item : deletion.pending) {
+                if (!item.answered) {
+                    item.answered = true;
+                    item.code = kErrStoreFailure;
+                }
+            }
+            deletion.inFlight = 0;
+            WriteAnswered(deletion);
+        }
+    }
+}
+
+void TakeAllAnswers(TDeletion& deletion) {
+    TakeAnswersUntil(deletion, [] { return false; });
+    if (deletion.held > 0) {
+        SendHeld(deletion);
+    }
+}
+
+// Waits until nothing sent inside `container` is unanswered.
+void WaitForInside(TDeletion& deletion, const std::string& container) {
+    auto clear = [&] {
+        for (const TPending& item : deletion.pending) {
+            if (!item.answered && Inside(item.container, container)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    TakeAnswersUntil(deletion, clear);
+}
+
+// The entry goes into the undo file, to be synced before its removal is sent: a removal the
 // program does not live to log is still kept. False when the entry could not be kept, which
-// stops the deletion with nothing removed and no line.
-bool KeepThenRemove(TDeletion& deletion, TContextHandle ctx, const std::string& name,
-                    TNWCode& code) {
+// stops the deletion with nothing removed and no line. Otherwise `code` is nonzero when the
+// object's line is known already: what the directory answered for the read (gone already, no
+// access, a server that went away) is what its removal would meet.
+bool Keep(TDeletion& deletion, TContextHandle ctx, const std::string& name, TPending& item,
+          TNWCode& code) {
     TUndoFile& undo = *deletion.undo;
-    code = DSReadEntryRecord(ctx, name, deletion.entry);
-    // What the directory answered for the object (gone already, no access, a server that
-    // went away) is what its removal would meet: the object's error line, nothing removed.
-    // An entry there that cannot be made a record is the undo file's failure and stops.
+    code = DSReadEntryRecord(ctx, name, item.entry);
     if (code != 0 && code != kErrStoreFailure) {
         return true;
     }
     if (code != 0) {
-        undo.Unreadable(deletion.label, NWErrorText(code));
+        undo.Unreadable(item.label, NWErrorText(code));
         deletion.stopFlag = true;
         return false;
     }
-    if (!undo.Append(deletion.entry, deletion.label)) {
+    if (!undo.AppendUnsynced(item.entry, item.label)) {
         deletion.stopFlag = true;
         return false;
-    }
-    code = DSRemoveObjectKeeping(ctx, name, deletion.lastState);
-    // Changed since it was read: the file gets it as it was removed too. One that cannot stops
-    // the deletion after this removal.
-    if (code == 0 && !deletion.lastState.empty() && deletion.lastState != deletion.entry &&
-        !undo.AppendLastState(deletion.lastState, deletion.label)) {
-        deletion.stopFlag = true;
     }
     return true;
 }
 
-// False when nothing was tried: the entry could not be kept.
-bool RemoveOrPlan(TDeletion& deletion, TContextHandle ctx, const std::string& name, TNWCode& code) {
-    if ((deletion.flags & kDeleteDryRun) != 0) {
-        code = (deletion.flags & kDeleteCheck) != 0 ? DSCheckRemove(ctx, name) : 0;
-        return true;
-    }
-    if (deletion.undo == nullptr) {
-        code = DSRemoveObject(ctx, name);
-        return true;
-    }
-    return KeepThenRemove(deletion, ctx, name, code);
-}
-
-// One removal, or its plan, with its line. `shownSuffix` follows the label in a success line.
-// True when the object was removed, or would be.
-bool RemoveOne(TDeletion& deletion, TContextHandle ctx, const std::string& name,
-               const std::string& shownSuffix) {
+// One removal, or its plan: sent once what must come before it is answered, with its line
+// to follow. `inside` is the walk's name of the object when it is a container (everything
+// inside it waits to be answered first), and empty for a leaf object; `sendContext` and
+// `sendName` name the object for as long as the deletion runs.
+void Send(TDeletion& deletion, TContextHandle ctx, const std::string& name, TPending item,
+          const std::string& inside, TContextHandle sendContext, const std::string& sendName) {
     if (deletion.hooks.before != nullptr &&
-        !deletion.hooks.before(deletion.step, deletion.label, deletion.userData)) {
+        !deletion.hooks.before(item.step, item.label, deletion.userData)) {
         deletion.stopFlag = true;
-        return false;
+        return;
     }
-    bool dryRun = (deletion.flags & kDeleteDryRun) != 0;
+    if (item.step == TDeleteStep::Top) {
+        TakeAllAnswers(deletion);
+    } else if (!inside.empty()) {
+        WaitForInside(deletion, inside);
+    }
+    // Lines wait in send order, so the window bounds what is sent and not yet written: the
+    // memory a deletion holds whatever order the answers come in. A full window with an undo
+    // file is let half empty first, so that the next half of it shares one sync.
+    if (deletion.pending.size() >= deletion.window) {
+        size_t resume = deletion.undo != nullptr ? deletion.window / 2 : deletion.window - 1;
+        TakeAnswersUntil(deletion, [&] { return deletion.pending.size() <= resume; });
+    }
+    // A stop raised while waiting sends nothing more.
+    if (deletion.stopFlag) {
+        return;
+    }
     TNWCode code = 0;
-    if (!RemoveOrPlan(deletion, ctx, name, code)) {
-        return false;
+    if (DryRun(deletion)) {
+        code = (deletion.flags & kDeleteCheck) != 0 ? DSCheckRemove(ctx, name) : 0;
+    } else if (deletion.undo != nullptr && !Keep(deletion, ctx, name, item, code)) {
+        return;
     }
-    std::string& text = deletion.text;
-    if (code == 0) {
-        text.assign(dryRun ? "Would delete " : "Deleted ");
-        text.append(deletion.label).append(shownSuffix);
+    if (!DryRun(deletion) && code == 0) {
+        item.ticket = deletion.nextTicket++;
+        if (deletion.undo != nullptr) {
+            item.held = true;
+            item.context = sendContext;
+            item.name = sendName;
+            ++deletion.held;
+            deletion.pending.push_back(std::move(item));
+            return;
+        }
+        code = ClientSendRemoval(ctx, name.c_str(), false, item.ticket);
+    }
+    item.answered = DryRun(deletion) || code != 0;
+    item.code = code;
+    if (code != 0) {
+        item.message = ClientServerMessage(ctx);
+    }
+    if (item.answered) {
+        item.entry.clear();
     } else {
-        text.assign(dryRun ? "Would fail " : "Error deleting ").append(deletion.label).append(" (");
-        text.append(NWErrorText(code)).append(")");
+        ++deletion.inFlight;
     }
-    if (!deletion.hooks.line(TDeleteLine{deletion.step, code, deletion.label, text},
-                             deletion.userData)) {
-        deletion.stopFlag = true;
-    }
-    return code == 0;
+    deletion.pending.push_back(std::move(item));
+    WriteAnswered(deletion);
 }
 
 void RemovingVisitor(const std::string& containerName, TNDSObj& rec, void* userData) {
@@ -102,14 +307,27 @@ void RemovingVisitor(const std::string& containerName, TNDSObj& rec, void* userD
     if (deletion.stopFlag || isContainer != (deletion.step == TDeleteStep::Container)) {
         return;
     }
-    DSObjectLabel(rec, deletion.label);
-    RemoveOne(deletion, rec.context, rec.objectName, containerName);
+    TPending item;
+    item.step = deletion.step;
+    DSObjectLabel(rec, item.label);
+    item.container = containerName;
+    std::string fullName = DSAddLeadingDot(DSResolveName(containerName, rec.objectName));
+    std::string inside = isContainer ? DSResolveName(containerName, rec.objectName) : "";
+    Send(deletion, rec.context, rec.objectName, std::move(item), inside, deletion.sending,
+         fullName);
 }
 
-// The walk hands its failures the deletion; the caller's hook wants its own data.
+// The walk hands its failures the deletion, which tells the caller's hook after the lines
+// of the removals sent before.
 void ForwardFailure(const std::string& containerName, TNWCode code, void* userData) {
     auto& deletion = *static_cast<TDeletion*>(userData);
-    deletion.hooks.failure(containerName, code, deletion.userData);
+    TPending item;
+    item.answered = true;
+    item.walkFailure = true;
+    item.code = code;
+    item.container = containerName;
+    deletion.pending.push_back(std::move(item));
+    WriteAnswered(deletion);
 }
 
 }  // namespace
@@ -122,18 +340,30 @@ void DSObjectLabel(const TNDSObj& rec, std::string& label) {
 
 bool DSDeleteSubtree(TContextHandle ctx, const std::string& container, uint32_t flags,
                      const TDeleteHooks& hooks, TUndoFile* undo, bool& stopFlag, void* userData) {
-    TDeletion deletion{hooks, undo, stopFlag, userData, flags, TDeleteStep::Leaf, {}, {}, {}, {}};
+    uint32_t window = (flags & kDeleteDryRun) != 0 ? 1 : ClientRemovalWindow(ctx);
+    TDeletion deletion{.top = ctx,
+                       .hooks = hooks,
+                       .undo = undo,
+                       .stopFlag = stopFlag,
+                       .userData = userData,
+                       .flags = flags,
+                       .window = window < 1 ? 1 : window};
+    ClientDuplicateContext(ctx, &deletion.sending);
+    DSModifyContextFlags(deletion.sending, "+", kFlagTypeless);
     TWalkFailure failure = hooks.failure != nullptr ? ForwardFailure : nullptr;
     DSWalkTreeReporting(ctx, container, kWalkDescend, "", RemovingVisitor, failure, stopFlag,
                         &deletion);
     deletion.step = TDeleteStep::Container;
     DSWalkTreeReporting(ctx, container, kWalkDescend, "", RemovingVisitor, failure, stopFlag,
                         &deletion);
-    // After a stop the container still holds what was left.
-    if (stopFlag) {
-        return false;
+    // After a stop the container still holds what was left; what is in flight is answered.
+    if (!stopFlag) {
+        TPending item;
+        item.step = TDeleteStep::Top;
+        item.label = container;
+        Send(deletion, ctx, container, std::move(item), container, ctx, container);
     }
-    deletion.step = TDeleteStep::Top;
-    deletion.label = container;
-    return RemoveOne(deletion, ctx, container, "");
+    TakeAllAnswers(deletion);
+    ClientFreeContext(deletion.sending);
+    return deletion.topRemoved;
 }

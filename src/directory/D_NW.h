@@ -57,9 +57,6 @@ TNWCode DSRemoveObject(TContextHandle ctx, const std::string& name);
 // The object's entry as an LDIF record, nothing changed: what an undo file keeps before the
 // removal.
 TNWCode DSReadEntryRecord(TContextHandle ctx, const std::string& name, std::string& entry);
-// DSRemoveObject of an entry DSReadEntryRecord read just before; `entry` gets it as it was
-// removed when the directory can tell it changed in between, and stays empty otherwise.
-TNWCode DSRemoveObjectKeeping(TContextHandle ctx, const std::string& name, std::string& entry);
 // Whether DSRemoveObject would be allowed, removing nothing: 0, the code it would meet, or
 // kErrCheckUnsupported when the directory cannot tell.
 TNWCode DSCheckRemove(TContextHandle ctx, const std::string& name);
@@ -128,6 +125,7 @@ struct TDeleteLine {
     const std::string& label;  // "Class: name", or the container's own full name
     const std::string&
         text;  // "Deleted …", "Error deleting … (…)", "Would delete …", "Would fail … (…)"
+    const std::string& serverMessage;  // what a server said about the failure; may be empty
 };
 
 struct TDeleteHooks {
@@ -142,12 +140,17 @@ struct TDeleteHooks {
 // The label of an object in the deletion's log and the listing: "Class: name".
 void DSObjectLabel(const TNDSObj& rec, std::string& label);
 
-// Runs the three steps. With `undo`, each entry goes into it, synced, before its removal is
-// made; one the directory holds but cannot hand out as a record (kErrStoreFailure), or that
-// the file cannot take, stops the deletion before that removal, with no line for it (its
-// Problem() says why). Any other code of the read is the object's error line, as its
-// removal's would be. A raised stopFlag (or a hook's false, which raises it) ends the walks
-// between two removals, and the container itself is then never removed. True when the
-// container itself was removed (or would be, in a dry run).
+// Runs the three steps. Removals are in flight up to the tree's window (ClientRemovalWindow):
+// a container's removal is sent only once every removal inside it has been answered, the
+// container itself once all have, and each line comes when its answer has, in the order the
+// removals were sent (walk failures in their place among them); `before` is called as each
+// is taken up. With `undo`, each entry goes into it, synced, before its removal is sent; one
+// the directory holds but cannot hand out as a record (kErrStoreFailure), or that the file
+// cannot take, stops the deletion before that removal, with no line for it (its Problem()
+// says why). Any other code of the read is the object's error line, as its removal's would
+// be. A raised stopFlag (or a hook's false, which raises it) sends nothing more: the walks
+// end, every removal in flight gets its line, entries kept but not yet sent are left in
+// place without one, and the container itself is never removed. True when the container
+// itself was removed (or would be, in a dry run).
 bool DSDeleteSubtree(TContextHandle ctx, const std::string& container, uint32_t flags,
                      const TDeleteHooks& hooks, TUndoFile* undo, bool& stopFlag, void* userData);

@@ -13,6 +13,7 @@
 
 #include "CliTestSupport.h"
 #include "LdapTestSupport.h"
+#include "internal/TLdapConfig.h"
 
 using Strings = std::vector<std::string>;
 
@@ -194,10 +195,11 @@ TEST(LdapCli, TheWorkstationFilesFaultsApplyToAServerTree) {
     EXPECT_EQ(ListedObjects(".Lab"), (Strings{"inetOrgPerson: user", "organizationalUnit: Sales"}));
 }
 
-// A server that stops answering mid-deletion: the first removal that waits out the operation
-// bound loses the connection, as when the server goes away, and the walk ends at its next
-// batch rather than waiting that bound once for each object left. Should it wait all the
-// same, the server answers again after 45 s, so that the test fails rather than hangs.
+// A server that stops answering mid-deletion: the removals in flight wait out the operation
+// bound once, together, and each is its line; the connection is lost, as when the server goes
+// away, and the walk ends at its next batch rather than waiting that bound once for each
+// object left. Should it wait all the same, the server answers again after 45 s, so that the
+// test fails rather than hangs.
 TEST(LdapCli, AServerThatStallsMidDeletionCostsOneTimeoutNotOneAnObject) {
     TSlapdServer server("o=Lab",
                         LabLdif(OuEntry("ou=Big,o=Lab", "Big") + Users("ou=Big,o=Lab", 1500)));
@@ -223,11 +225,11 @@ TEST(LdapCli, AServerThatStallsMidDeletionCostsOneTimeoutNotOneAnObject) {
     EXPECT_LT(took.count(), 40.0);
     EXPECT_EQ(first.status, 1) << first.err;
     Strings lines = Lines(first.out);
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const std::string& line) {
-                                return line.find("did not answer in time") != std::string::npos;
-                            }),
-              1);
+    long timedOut = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("did not answer in time") != std::string::npos;
+    });
+    EXPECT_GE(timedOut, 1);
+    EXPECT_LE(timedOut, static_cast<long>(TLdapConfig{}.window));
     EXPECT_TRUE(HasError(lines, "Error deleting .Big.Lab", "cannot be reached"));
     EXPECT_LT(CountStarting(lines, "Error deleting inetOrgPerson: "), 500);
 

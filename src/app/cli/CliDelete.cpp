@@ -20,7 +20,6 @@ namespace {
 
 struct TCliDeleteTarget {
     TDeleteLog* log = nullptr;
-    TContextHandle context = 0;
     bool failed = false;
     long leafObjects = 0;  // deleted, or planned in a dry run
     long containers = 0;
@@ -35,7 +34,9 @@ bool LogLine(const TDeleteLine& line, void* userData) {
     auto& target = *static_cast<TCliDeleteTarget*>(userData);
     if (line.code != 0) {
         target.failed = true;
-        ReportServerMessage(target.context, line.label);
+        if (!line.serverMessage.empty()) {
+            ReportReason("the server said about " + line.label + ": " + line.serverMessage);
+        }
     } else {
         ++(line.step == TDeleteStep::Leaf ? target.leafObjects : target.containers);
     }
@@ -134,7 +135,6 @@ int RunDelete(const TCliArgs& args) {
     bool stopFlag = false;
     TCliDeleteTarget target;
     target.log = &log;
-    target.context = session.Context();
     TDeleteHooks hooks;
     hooks.before = GoingOn;
     hooks.line = LogLine;

@@ -2,8 +2,12 @@
 // Hooks into the workstation client for tests and the benchmarks; the programs use none of
 // them. The client's own state lies in internal/TWorkstationClient.h.
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+class TDirectoryStore;
 
 // For leak checks: the contexts and result buffers alive, 0 once every caller released its own.
 int ClientLiveContexts();
@@ -17,3 +21,9 @@ void ClientShutdown();
 // to ClientListSubordinates is recorded in order.
 void ClientRecordListRequests(bool on);
 const std::vector<std::string>& ClientListRequests();
+
+// For tests of removals in flight: the started client's store of `tree` goes to `wrap`, and
+// the store it gives back stands in its place. False when no such tree is connected.
+using TStoreWrapper =
+    std::function<std::unique_ptr<TDirectoryStore>(std::unique_ptr<TDirectoryStore>)>;
+bool ClientWrapTreeStore(const std::string& tree, const TStoreWrapper& wrap);

@@ -4,6 +4,8 @@
 // without a type matches a child of any type, and a name that fits no object or several is
 // kErrNoSuchEntry.
 
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -25,6 +27,14 @@ struct TStoreObject {
 };
 
 using TAcceptObject = std::function<bool(const TStoreObject&)>;
+
+// What came back for a removal sent with SendRemoval.
+struct TRemovalAnswer {
+    uint64_t ticket = 0;
+    TNWCode code = 0;
+    std::string entry;    // as RemoveKeepingEntry's, for a removal sent keeping its entry
+    std::string message;  // what a server said about a failed one, as ServerMessage()
+};
 
 class TDirectoryStore {
 public:
@@ -54,6 +64,32 @@ public:
     // `entry` gets it as it was removed, its true last state; otherwise it is left empty.
     virtual TNWCode RemoveKeepingEntry(const TDottedName& name, std::string& entry) = 0;
 
+    // Removals in flight. SendRemoval hands the directory a removal, as Remove or (with
+    // `keepEntry`) as RemoveKeepingEntry, without waiting for its answer: 0 when it is on
+    // its way and TakeAnswer will hand its answer with `ticket`, otherwise the code it met
+    // at once, nothing sent. By default each is answered before SendRemoval returns.
+    virtual TNWCode SendRemoval(const TDottedName& name, bool keepEntry, uint64_t ticket) {
+        TRemovalAnswer answer{ticket, 0, {}, {}};
+        if (TNWCode code = keepEntry ? RemoveKeepingEntry(name, answer.entry) : Remove(name)) {
+            return code;
+        }
+        answered.push_back(std::move(answer));
+        return 0;
+    }
+    // The answer of one removal sent, in whatever order they come: 1 with it, 0 when none came
+    // within `waitMilliseconds`, -1 when no removal is outstanding. Every removal sent gets
+    // exactly one answer, the server gone or silent included.
+    virtual int TakeAnswer(TRemovalAnswer& answer, int /*waitMilliseconds*/) {
+        if (answered.empty()) {
+            return -1;
+        }
+        answer = std::move(answered.front());
+        answered.pop_front();
+        return 1;
+    }
+    // How many removals may be outstanding at once.
+    virtual uint32_t RemovalWindow() const { return 1; }
+
     // Adds the entry an LDIF record describes (as ReadEntryRecord hands it out). An entry
     // that exists already is kErrEntryExists and is left as it is; a missing parent is
     // kErrNoSuchEntry.
@@ -73,4 +109,7 @@ public:
     // What a directory server said about the last operation's failure; empty when it said
     // nothing or there is no server.
     virtual std::string ServerMessage() const { return std::string(); }
+
+protected:
+    std::deque<TRemovalAnswer> answered;  // answers not yet taken
 };

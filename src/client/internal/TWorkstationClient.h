@@ -20,6 +20,8 @@ struct TTree {
     std::unique_ptr<TDirectoryStore> store;
     TTreeFaults faults;
     bool startsAtRoot = false;  // its default name context names no container
+    // Removals in flight that the exitAfterRemove fault watches, by ticket.
+    std::unordered_map<uint64_t, TDottedName> exitWatch;
 };
 
 struct TConnection {

@@ -2,7 +2,9 @@
 
 #include <lber.h>
 
+#include <strings.h>
 #include <cstdio>
+
 #include <cstring>
 
 // ldif.h uses FILE without including its header.
@@ -43,6 +45,15 @@ bool StartRecord(std::string& ldif, const std::string& dn) {
     return AppendLine(ldif, "dn", berval{dn.size(), const_cast<char*>(dn.data())});
 }
 
+bool LeftOut(const char* type, char** leftOut) {
+    for (; leftOut != nullptr && *leftOut != nullptr; ++leftOut) {
+        if (strcasecmp(type, *leftOut) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 struct TBer {
     BerElement* ber = nullptr;
     ~TBer() {
@@ -78,15 +89,18 @@ bool PreReadEntryLdif(const berval& value, const std::string& dn, std::string& l
     return read && classes;
 }
 
-bool SearchEntryLdif(LDAP* ld, LDAPMessage* entry, const std::string& dn, std::string& ldif) {
+bool SearchEntryLdif(LDAP* ld, LDAPMessage* entry, const std::string& dn, std::string& ldif,
+                     char** leftOut) {
     bool read = StartRecord(ldif, dn);
     bool classes = false;
     BerElement* position = nullptr;
     char* type = read ? ldap_first_attribute(ld, entry, &position) : nullptr;
     while (type != nullptr) {
-        berval** values = ldap_get_values_len(ld, entry, type);
-        read = AppendValues(ldif, berval{std::strlen(type), type}, values, classes);
-        ldap_value_free_len(values);
+        if (!LeftOut(type, leftOut)) {
+            berval** values = ldap_get_values_len(ld, entry, type);
+            read = AppendValues(ldif, berval{std::strlen(type), type}, values, classes);
+            ldap_value_free_len(values);
+        }
         ldap_memfree(type);
         type = read ? ldap_next_attribute(ld, entry, position) : nullptr;
     }

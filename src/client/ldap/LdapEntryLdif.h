@@ -12,5 +12,6 @@
 // read; `ldif` is then empty.
 bool PreReadEntryLdif(const berval& value, const std::string& dn, std::string& ldif);
 
-// One entry of a search answer.
-bool SearchEntryLdif(LDAP* ld, LDAPMessage* entry, const std::string& dn, std::string& ldif);
+// One entry of a search answer, without the attributes `leftOut` names (a null-ended list).
+bool SearchEntryLdif(LDAP* ld, LDAPMessage* entry, const std::string& dn, std::string& ldif,
+                     char** leftOut = nullptr);

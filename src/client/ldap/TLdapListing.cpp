@@ -1,5 +1,6 @@
 #include "TLdapListing.h"
 
+#include "LdapEntryLdif.h"
 #include "LdapFree.h"
 #include "internal/DirectoryClasses.h"
 #include "ldif/LdapDn.h"
@@ -18,11 +19,21 @@ std::string FirstValue(LDAP* ld, LDAPMessage* entry, const char* attribute) {
 
 }  // namespace
 
+namespace {
+
+char structural[] = "structuralObjectClass";
+char subordinates[] = "hasSubordinates";
+
+}  // namespace
+
 char** ListingAttributes() {
-    static char structural[] = "structuralObjectClass";
-    static char subordinates[] = "hasSubordinates";
-    static char classes[] = "objectClass";
-    static char* attributes[] = {structural, subordinates, classes, nullptr};
+    static char everyUserAttribute[] = "*";
+    static char* attributes[] = {everyUserAttribute, structural, subordinates, nullptr};
+    return attributes;
+}
+
+char** ListingOperational() {
+    static char* attributes[] = {structural, subordinates, nullptr};
     return attributes;
 }
 
@@ -123,6 +134,11 @@ TNWCode TLdapListing::Fetch(TLdapConnection& connection, const std::string& dn,
             TLdapChild child;
             TDottedName name;
             if (ReadLdapEntry(ld, entry, name, child)) {
+                // A record that cannot be made is read again when it is wanted.
+                std::string childDn = DottedNameToDn(TDottedName{child.rdn}) + "," + dn;
+                if (!SearchEntryLdif(ld, entry, childDn, child.record, ListingOperational())) {
+                    child.record.clear();
+                }
                 Add(std::move(child));
             }
         }

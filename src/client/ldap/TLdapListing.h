@@ -1,7 +1,8 @@
 #pragma once
 // The children of one container as the server listed them, kept by position so that a walk
 // that removes children while it lists finds every position where it was. The server is
-// asked with one paged one-level search per listing; a listing that a size limit cut short
+// asked with one paged one-level search per listing, for every user attribute too, so that
+// an entry kept in an undo file needs no read of its own; a listing that a size limit cut short
 // is searched again when its end is reached, and only children not seen before are added.
 
 #include <cstdint>
@@ -18,14 +19,19 @@ struct TLdapChild {
     std::string baseClass;
     bool container = false;
     bool removed = false;
+    // The entry as the listing found it, as the LDIF record an undo file keeps; dropped once
+    // the entry is removed.
+    std::string record;
 };
 
 // One entry of a search answer: its full name and what a listing shows of it. False for an
 // entry whose DN cannot be named.
 bool ReadLdapEntry(LDAP* ld, LDAPMessage* entry, TDottedName& name, TLdapChild& child);
 
-// The attributes a listing asks for, as libldap takes them.
+// The attributes a listing asks for, as libldap takes them: every user attribute, and the
+// operational ones a listing reads, which ListingOperational() names alone.
 char** ListingAttributes();
+char** ListingOperational();
 
 // An RDN as lookups compare it: type and value in lower case.
 std::string RdnKey(const TRdn& rdn);

@@ -9,11 +9,11 @@ namespace {
 
 constexpr size_t kMostListings = 64;
 
-std::string DnKey(const TDottedName& name) {
+}  // namespace
+
+std::string TLdapStore::DnKey(const TDottedName& name) {
     return LowerAscii(DottedNameToDn(name));
 }
-
-}  // namespace
 
 TLdapStore::TLdapStore(TLdapConfig config, TDottedName defaultContext)
     : connection(std::move(config)), defaultContext(std::move(defaultContext)) {}
@@ -124,8 +124,8 @@ std::vector<TLdapChild> TLdapStore::VirtualChildren(const TDottedName& node) con
         }
         if (below && !known) {
             bool whole = suffix.name.size() == depth + 1;
-            children.push_back(
-                TLdapChild{rdn, whole ? suffix.baseClass : ImplicitClass(rdn.type), true, false});
+            children.push_back(TLdapChild{
+                rdn, whole ? suffix.baseClass : ImplicitClass(rdn.type), true, false, {}});
         }
     }
     return children;
@@ -399,6 +399,7 @@ void TLdapStore::Forget(const TDottedName& removed) {
         bool several = false;
         if (TLdapChild* child = listing->Match(removed.front(), several)) {
             child->removed = true;
+            std::string().swap(child->record);
         }
     }
     std::string key = DnKey(removed);

@@ -4,6 +4,7 @@
 // browsed through, not removed. Listings are kept per container (TLdapListing), so names the
 // walk hands back are found without asking the server again.
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,6 +33,9 @@ public:
     TNWCode RemoveKeepingEntry(const TDottedName& name, std::string& entry) override;
     TNWCode AddEntry(const std::string& entry) override;
     TNWCode CheckRemove(const TDottedName& name) override;
+    TNWCode SendRemoval(const TDottedName& name, bool keepEntry, uint64_t ticket) override;
+    int TakeAnswer(TRemovalAnswer& answer, int waitMilliseconds) override;
+    uint32_t RemovalWindow() const override;
     TNWCode CurrentUser(TDottedName& name) override;
     TNWCode DefaultNameContext(TDottedName& context) override;
 
@@ -59,6 +63,16 @@ private:
         const char* noOp = nullptr;  // the OID of the No-Op control it honours
     };
 
+    // A removal sent and not yet answered.
+    struct TInFlight {
+        uint64_t ticket = 0;
+        TDottedName name;
+        bool keepEntry = false;
+        bool preRead = false;  // sent with the pre-read control
+    };
+
+    // How listings and containers are looked up: the DN in lower case.
+    static std::string DnKey(const TDottedName& name);
     TNWCode Resolve(const TDottedName& name, TResolved& resolved);
     TNWCode ResolveBelow(const TDottedName& name, size_t known, TResolved& resolved);
     TNWCode ReadEntry(const TDottedName& name, TResolved& resolved);
@@ -82,6 +96,13 @@ private:
     // Whether `name` is a suffix or lies below one.
     bool InTree(const TDottedName& name) const;
 
+    TNWCode SendDelete(LDAP* ld, TInFlight removal);
+    // Waits up to `waitMilliseconds` for one answer of the server, and puts what it brought
+    // among the answered.
+    void AwaitAnswer(int waitMilliseconds);
+    void AnswerAllInFlight(TNWCode code);
+    void AnswerLostRemovals();
+
     // What is known of the connection as it is now.
     TControlSupport& Support();
     TNWCode ReadPreReadSupport(LDAP* ld);
@@ -97,4 +118,7 @@ private:
     uint64_t uses = 0;
     uint64_t losses = 0;  // of the connection, when the listings were last known good
     TControlSupport support;
+    std::unordered_map<int, TInFlight> inFlight;  // by message id
+    uint64_t inFlightLosses = 0;                  // of the connection when they were sent
+    std::chrono::steady_clock::time_point lastAnswer;
 };

@@ -56,6 +56,24 @@ TNWCode TLdapStore::ReadEntryRecord(const TDottedName& name, std::string& entry)
     if (TNWCode code = Removable(name, resolved, ld)) {
         return code;
     }
+    // With the pre-read control the removal hands back the entry as it was removed, so the
+    // listing's record of it serves, and a change since is added to the file after it.
+    if (!Support().preReadKnown) {
+        if (TNWCode code = ReadPreReadSupport(ld)) {
+            return code;
+        }
+    }
+    if (support.preRead) {
+        TDottedName parent(resolved.name.begin() + 1, resolved.name.end());
+        TLdapListing* listing = Cached(DnKey(parent));
+        bool several = false;
+        TLdapChild* child =
+            listing != nullptr ? listing->Match(resolved.name.front(), several) : nullptr;
+        if (child != nullptr && !child->record.empty()) {
+            entry = child->record;
+            return 0;
+        }
+    }
     std::string dn = DottedNameToDn(resolved.name);
     char everyUserAttribute[] = "*";
     char* attributes[] = {everyUserAttribute, nullptr};

@@ -40,6 +40,10 @@ public:
     // entry is removed; false when it cannot be, with the reason in Problem(), which names
     // the object by `label`: the entry must not be removed then.
     bool Append(const std::string& entry, const std::string& label);
+    // Append without the sync, so that several entries share one: none of them may be
+    // removed before Sync() succeeds. `label` names the last of them in a failure's reason.
+    bool AppendUnsynced(const std::string& entry, const std::string& label);
+    bool Sync(const std::string& label);
     // The entry as its removal handed it back, when that differs from what Append kept: its
     // true last state, which a restore takes in place of the earlier one.
     bool AppendLastState(const std::string& entry, const std::string& label);
@@ -52,7 +56,8 @@ public:
 private:
     bool CreateAt(const std::string& chosen, std::string& problem, bool& taken);
     // `what` ends the reason of a failure.
-    bool Write(const std::string& entry, const std::string& what);
+    bool Write(const std::string& entry, const std::string& what, bool sync);
+    bool SyncAll(const std::string& what);
 
     int file = -1;
     std::string path;

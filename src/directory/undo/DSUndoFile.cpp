@@ -142,9 +142,9 @@ bool TUndoFile::Create(const std::string& tree, const std::string& container,
     return false;
 }
 
-bool TUndoFile::Write(const std::string& entry, const std::string& what) {
-    // One write of the entry and its blank line, synced: only then may it be removed. A stop
-    // in between leaves whole entries, and an entry is whole only with its blank line.
+bool TUndoFile::Write(const std::string& entry, const std::string& what, bool sync) {
+    // One write of the entry and its blank line: a stop in between leaves whole entries, and
+    // an entry is whole only with its blank line.
     record.assign(entry).append("\n");
     if (!WriteAll(file, record)) {
         writeFailed = true;
@@ -156,22 +156,38 @@ bool TUndoFile::Write(const std::string& entry, const std::string& what) {
         writeProblem += "; " + what;
         return false;
     }
+    size += static_cast<off_t>(record.size());
+    return !sync || SyncAll(what);
+}
+
+bool TUndoFile::SyncAll(const std::string& what) {
+    // Only once synced may an entry be removed.
     if (fdatasync(file) != 0) {
         writeFailed = true;
         writeProblem = SystemReason(path + " cannot be synced to disk") + "; " + what;
         return false;
     }
-    size += static_cast<off_t>(record.size());
     return true;
 }
 
 bool TUndoFile::Append(const std::string& entry, const std::string& label) {
-    return Write(entry, "the entry of " + label + " is not in it, so it was not removed");
+    return Write(entry, "the entry of " + label + " is not in it, so it was not removed", true);
+}
+
+bool TUndoFile::AppendUnsynced(const std::string& entry, const std::string& label) {
+    return Write(entry, "the entry of " + label + " is not in it, so it was not removed", false);
+}
+
+bool TUndoFile::Sync(const std::string& label) {
+    return SyncAll("the entries kept up to that of " + label +
+                   " may not be in it, so they were not removed");
 }
 
 bool TUndoFile::AppendLastState(const std::string& entry, const std::string& label) {
-    return Write(entry, "the entry of " + label +
-                            " as it was removed is not in it, only as it was read before");
+    return Write(
+        entry,
+        "the entry of " + label + " as it was removed is not in it, only as it was read before",
+        true);
 }
 
 void TUndoFile::Unreadable(const std::string& label, const std::string& reason) {

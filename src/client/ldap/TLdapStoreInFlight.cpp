@@ -1,0 +1,157 @@
+// The LDAP store's removals in flight: each sent without waiting for its answer, several
+// outstanding on the one connection, each answered exactly once, a server that went away or
+// fell silent included.
+
+#include <pthread.h>
+
+#include <csignal>
+
+#include "LdapControlDelete.h"
+#include "LdapEntryLdif.h"
+#include "LdapResults.h"
+#include "TLdapStore.h"
+#include "ldif/LdapDn.h"
+
+uint32_t TLdapStore::RemovalWindow() const {
+    return connection.Config().window;
+}
+
+TNWCode TLdapStore::SendRemoval(const TDottedName& name, bool keepEntry, uint64_t ticket) {
+    TResolved resolved;
+    LDAP* ld = nullptr;
+    if (TNWCode code = Removable(name, resolved, ld)) {
+        return code;
+    }
+    AnswerLostRemovals();
+    bool preRead = false;
+    if (keepEntry) {
+        if (!Support().preReadKnown) {
+            if (TNWCode code = ReadPreReadSupport(ld)) {
+                return code;
+            }
+        }
+        preRead = support.preRead;
+    }
+    return SendDelete(ld, TInFlight{ticket, std::move(resolved.name), keepEntry, preRead});
+}
+
+TNWCode TLdapStore::SendDelete(LDAP* ld, TInFlight removal) {
+    LDAPControl* preRead = nullptr;
+    if (removal.preRead && (preRead = NewPreReadControl()) == nullptr) {
+        return kErrStoreFailure;
+    }
+    LDAPControl* controls[] = {preRead, nullptr};
+    int id = 0;
+    int result = ldap_delete_ext(ld, DottedNameToDn(removal.name).c_str(),
+                                 preRead != nullptr ? controls : nullptr, nullptr, &id);
+    ldap_control_free(preRead);
+    if (result != LDAP_SUCCESS) {
+        return connection.Failed(result);
+    }
+    if (inFlight.empty()) {
+        lastAnswer = std::chrono::steady_clock::now();
+    }
+    inFlightLosses = connection.Losses();
+    inFlight.emplace(id, std::move(removal));
+    return 0;
+}
+
+void TLdapStore::AnswerAllInFlight(TNWCode code) {
+    for (auto& [id, removal] : inFlight) {
+        answered.push_back(TRemovalAnswer{removal.ticket, code, {}, {}});
+    }
+    inFlight.clear();
+}
+
+// A connection made again since they were sent holds none of them: whether the server made
+// them is not known, and each is answered as the loss.
+void TLdapStore::AnswerLostRemovals() {
+    if (!inFlight.empty() && inFlightLosses != connection.Losses()) {
+        AnswerAllInFlight(LdapResultCode(LDAP_SERVER_DOWN));
+    }
+}
+
+int TLdapStore::TakeAnswer(TRemovalAnswer& answer, int waitMilliseconds) {
+    AnswerLostRemovals();
+    if (answered.empty() && !inFlight.empty()) {
+        AwaitAnswer(waitMilliseconds);
+    }
+    return TDirectoryStore::TakeAnswer(answer, waitMilliseconds) == 1 ? 1
+           : inFlight.empty()                                         ? -1
+                                                                      : 0;
+}
+
+void TLdapStore::AwaitAnswer(int waitMilliseconds) {
+    TNWCode code = 0;
+    std::string reason;
+    LDAP* ld = connection.Handle(code, reason);
+    if (ld == nullptr) {
+        AnswerAllInFlight(code);
+        return;
+    }
+    timeval wait{waitMilliseconds / 1000, (waitMilliseconds % 1000) * 1000};
+    TMessage message;
+    // A signal (the user's Ctrl-C) that cut the wait short would leave libldap taking the
+    // connection for lost; it waits the slice out and is handled once it is over.
+    sigset_t every;
+    sigset_t saved;
+    sigfillset(&every);
+    pthread_sigmask(SIG_BLOCK, &every, &saved);
+    int kind = ldap_result(ld, LDAP_RES_ANY, LDAP_MSG_ALL, &wait, &message.message);
+    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    auto now = std::chrono::steady_clock::now();
+    if (kind == 0) {
+        // A server that answers none of them within an operation's bound has stalled.
+        if (now - lastAnswer > std::chrono::seconds(TLdapConnection::OperationTimeout().tv_sec)) {
+            AnswerAllInFlight(connection.Failed(LDAP_TIMEOUT));
+        }
+        return;
+    }
+    if (kind < 0) {
+        int result = LDAP_SERVER_DOWN;
+        ldap_get_option(ld, LDAP_OPT_RESULT_CODE, &result);
+        AnswerAllInFlight(
+            connection.Failed(LdapConnectionLost(result) ? result : LDAP_SERVER_DOWN));
+        return;
+    }
+    auto found = inFlight.find(ldap_msgid(message.message));
+    if (found == inFlight.end()) {
+        return;  // not one of ours: an answer to an operation given up on
+    }
+    lastAnswer = now;
+    TInFlight removal = std::move(found->second);
+    inFlight.erase(found);
+    int error = LDAP_OTHER;
+    TControls returned;
+    int parsed = ldap_parse_result(ld, message.message, &error, nullptr, nullptr, nullptr,
+                                   &returned.controls, 0);
+    error = parsed != LDAP_SUCCESS ? parsed : error;
+    if (removal.preRead && error == LDAP_UNAVAILABLE_CRITICAL_EXTENSION) {
+        // Without the control what was read before the removal is all there is.
+        support.preRead = false;
+        removal.preRead = false;
+        uint64_t ticket = removal.ticket;
+        if (TNWCode code = SendDelete(ld, std::move(removal))) {
+            answered.push_back(TRemovalAnswer{ticket, code, {}, {}});
+        }
+        return;
+    }
+    TRemovalAnswer answer{removal.ticket, 0, {}, {}};
+    if (error != LDAP_SUCCESS) {
+        // Parsing the answer made its diagnostic the connection's own.
+        answer.code = connection.Failed(error);
+        answer.message = connection.Diagnostic();
+        answered.push_back(std::move(answer));
+        return;
+    }
+    Forget(removal.name);
+    // An answer that cannot be read leaves the entry as read before the removal.
+    LDAPControl* preRead =
+        removal.preRead ? ldap_control_find(LDAP_CONTROL_PRE_READ, returned.controls, nullptr)
+                        : nullptr;
+    if (preRead != nullptr &&
+        !PreReadEntryLdif(preRead->ldctl_value, DottedNameToDn(removal.name), answer.entry)) {
+        answer.entry.clear();
+    }
+    answered.push_back(std::move(answer));
+}

@@ -1,0 +1,57 @@
+#include "TDelayingStore.h"
+
+#include "ldif/LdapDn.h"
+
+namespace {
+
+// Whether `name` lies below `container` (both canonical, most specific part first).
+bool Below(const TDottedName& name, const TDottedName& container) {
+    if (name.size() <= container.size()) {
+        return false;
+    }
+    for (size_t i = 1; i <= container.size(); ++i) {
+        const TRdn& part = name[name.size() - i];
+        const TRdn& other = container[container.size() - i];
+        if (part.type != other.type || part.value != other.value) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+TDelayingStore::TDelayingStore(std::unique_ptr<TDirectoryStore> inner, uint32_t window,
+                               unsigned seed)
+    : inner(std::move(inner)), window(window), shuffle(seed) {}
+
+TNWCode TDelayingStore::SendRemoval(const TDottedName& name, bool keepEntry, uint64_t ticket) {
+    if (held.size() >= window) {
+        violations.push_back(FormatDottedName(name, false) + " sent past the window");
+    }
+    for (const THeld& open : held) {
+        if (Below(open.name, name)) {
+            violations.push_back(FormatDottedName(name, false) + " sent before " +
+                                 FormatDottedName(open.name, false) + " was answered");
+        }
+    }
+    if (onSend) {
+        onSend(DottedNameToDn(name));
+    }
+    held.push_back(THeld{name, keepEntry, ticket});
+    mostInFlight = std::max(mostInFlight, held.size());
+    return 0;
+}
+
+int TDelayingStore::TakeAnswer(TRemovalAnswer& answer, int /*waitMilliseconds*/) {
+    if (held.empty()) {
+        return -1;
+    }
+    size_t pick = std::uniform_int_distribution<size_t>(0, held.size() - 1)(shuffle);
+    THeld removal = std::move(held[pick]);
+    held.erase(held.begin() + static_cast<std::ptrdiff_t>(pick));
+    answer = TRemovalAnswer{removal.ticket, 0, {}, {}};
+    answer.code = removal.keepEntry ? inner->RemoveKeepingEntry(removal.name, answer.entry)
+                                    : inner->Remove(removal.name);
+    return 1;
+}

@@ -1,0 +1,153 @@
+// treefell-cli with removals in flight on private slapd servers: the log and what the server
+// holds afterwards are those of one removal at a time, whatever the window; a stop waits for
+// what is in flight and logs it; and a tree of many small containers goes whole through a
+// link with a delay.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "CliTestSupport.h"
+#include "LdapTestSupport.h"
+#include "TDelayProxy.h"
+
+using Strings = std::vector<std::string>;
+
+namespace {
+
+long CountStarting(const Strings& lines, const std::string& start) {
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const std::string& line) { return line.rfind(start, 0) == 0; });
+}
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Three levels of OUs, each with users, and below the top a container of more users than the
+// server hands a user in one search; the ACL refuses every removal of a cn=guarded, which two
+// OUs hold, so the OUs above them are refused as not empty.
+std::string Tree(const std::string& dn, const std::string& ou, int depth) {
+    std::string text = OuEntry(dn, ou) + Users(dn, 7);
+    if (ou == "Top-1" || ou == "Top-0-1") {
+        text += UserEntry("cn=guarded," + dn, "guarded");
+    }
+    for (int i = 0; depth < 3 && i < 2; ++i) {
+        std::string child = ou + "-" + std::to_string(i);
+        text += Tree("ou=" + child + "," + dn, child, depth + 1);
+    }
+    return text;
+}
+
+const std::string kLabTree =
+    LabLdif(Tree("ou=Top,o=Lab", "Top", 1) + OuEntry("ou=Many,ou=Top,o=Lab", "Many") +
+            Users("ou=Many,ou=Top,o=Lab", 620));
+
+struct TDeletion {
+    Strings lines;
+    Strings left;
+    std::string undo;
+};
+
+// Deletes .Top.Lab as the ACL's user (under the server's size limit) with `window`, or the
+// default when it is 0, on a server of its own.
+TDeletion DeleteTop(int window, const std::string& folder) {
+    TSlapdServer server("o=Lab", kLabTree);
+    EXPECT_TRUE(server.Started());
+    TWorkstationFixture workstation;
+    std::string extra = R"(, "pageSize": 5)";
+    if (window > 0) {
+        extra += R"(, "window": )" + std::to_string(window);
+    }
+    WriteLdapWorkstation(workstation, server.Uri(), "cn=user,o=Lab", "usersecret", extra);
+    std::string undo = folder + "/undo-" + std::to_string(window) + ".ldif";
+    TProcessResult result = RunCli({"delete", "--yes", "--undo-file", undo, ".Top.Lab"});
+    EXPECT_EQ(result.status, 1) << result.err;
+    return TDeletion{Lines(result.out), server.Dns("o=Lab", "sub"), FileText(undo)};
+}
+
+}  // namespace
+
+TEST(LdapInFlight, EveryWindowGivesTheLogAndTheServerOfOneRemovalAtATime) {
+    TWorkstationFixture scratch;
+    TDeletion once = DeleteTop(1, scratch.Folder());
+    // What the comparison stands on: users in pages and past the size limit, refusals by the
+    // ACL, containers refused up the chain, and the container itself.
+    ASSERT_EQ(CountStarting(once.lines, "Deleted inetOrgPerson: "), 7 * 7 + 620);
+    ASSERT_EQ(CountStarting(once.lines, "Error deleting inetOrgPerson: guarded"), 2);
+    ASSERT_EQ(CountStarting(once.lines, "Error deleting organizationalUnit: "), 3);
+    ASSERT_EQ(CountStarting(once.lines, "Deleted organizationalUnit: "), 4);
+    ASSERT_EQ(once.lines.back().rfind("Error deleting .Top.Lab (", 0), 0u);
+    ASSERT_NE(once.undo.find("\ndn: cn=u619,ou=Many,ou=Top,o=Lab\n"), std::string::npos);
+    for (int window : {0, 256}) {
+        SCOPED_TRACE("window " + std::to_string(window));
+        TDeletion run = DeleteTop(window, scratch.Folder());
+        EXPECT_EQ(run.lines, once.lines);
+        EXPECT_EQ(run.left, once.left);
+        EXPECT_EQ(run.undo, once.undo);
+    }
+}
+
+// A stop sends nothing more, waits for the removals in flight and logs each: every removal
+// the server made has its line, and the next run finishes.
+TEST(LdapInFlight, ASignalWithRemovalsInFlightLogsEveryRemovalMade) {
+    std::string users = Users("ou=Big,o=Lab", 2000);
+    TSlapdServer server("o=Lab", LabLdif(OuEntry("ou=Big,o=Lab", "Big") + users));
+    ASSERT_TRUE(server.Started());
+    TWorkstationFixture workstation;
+    WriteLdapWorkstation(workstation, server.Uri(), server.RootDn(), "secret", R"(, "window": 64)");
+
+    TProcessResult result = RunCliAndSignal({"delete", "--yes", ".Big.Lab"}, SIGTERM);
+    EXPECT_EQ(result.status, 143) << result.err;
+    Strings log = Lines(result.out);
+    long left = static_cast<long>(server.Dns("ou=Big,o=Lab", "sub").size());
+    EXPECT_GT(left, 1);
+    EXPECT_EQ(CountStarting(log, "Deleted inetOrgPerson: "), static_cast<long>(log.size()))
+        << result.out;
+    EXPECT_EQ(static_cast<long>(log.size()) + left, 2001);
+    Strings err = Lines(result.err);
+    ASSERT_FALSE(err.empty());
+    char expected[128];
+    std::snprintf(expected, sizeof expected,
+                  "Stopped: %zu leaf objects and 0 containers deleted; %ld left", log.size(), left);
+    EXPECT_EQ(err[0], expected);
+
+    TProcessResult finish = RunCli({"delete", "--yes", ".Big.Lab"});
+    EXPECT_EQ(finish.status, 0) << finish.err;
+    EXPECT_EQ(static_cast<long>(Lines(finish.out).size()), left);
+    EXPECT_TRUE(server.Dns("ou=Big,o=Lab", "sub").empty());
+}
+
+// Many containers of one object each, a round trip of 4 ms away: the whole tree goes.
+TEST(LdapInFlight, ATreeOfManySmallContainersGoesWholeThroughADelay) {
+    std::string entries = OuEntry("ou=Wide,o=Lab", "Wide");
+    for (int i = 0; i < 2000; ++i) {
+        std::string dn = "ou=c" + std::to_string(i) + ",ou=Wide,o=Lab";
+        entries += OuEntry(dn, "c" + std::to_string(i)) + UserEntry("cn=one," + dn, "one");
+    }
+    TSlapdServer server("o=Lab", LabLdif(entries));
+    ASSERT_TRUE(server.Started());
+    uint16_t port =
+        static_cast<uint16_t>(std::stoi(server.Uri().substr(server.Uri().rfind(':') + 1)));
+    TDelayProxy proxy(port, std::chrono::milliseconds(2));
+    std::string problem;
+    ASSERT_TRUE(proxy.Start(problem)) << problem;
+    TWorkstationFixture workstation;
+    WriteLdapWorkstation(workstation, "ldap://127.0.0.1:" + std::to_string(proxy.Port()),
+                         server.RootDn(), "secret");
+
+    TProcessResult result = RunCli({"delete", "--yes", "--no-undo", ".Wide.Lab"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    Strings log = Lines(result.out);
+    EXPECT_EQ(CountStarting(log, "Deleted inetOrgPerson: one.c"), 2000);
+    EXPECT_EQ(CountStarting(log, "Deleted organizationalUnit: c"), 2000);
+    EXPECT_EQ(log.back(), "Deleted .Wide.Lab");
+    EXPECT_TRUE(server.Dns("ou=Wide,o=Lab", "sub").empty());
+    EXPECT_EQ(server.Dns("o=Lab", "one"), Strings{"cn=user,o=Lab"});
+}
