@@ -1,5 +1,7 @@
 #include "TKerberosLab.h"
 
+#include "TSlapdServer.h"
+
 #include <glob.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -7,7 +9,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace {
@@ -101,15 +102,7 @@ std::vector<std::string> TKerberosLab::Dns(const std::string& uri, const std::st
         RunProgram("/usr/bin/env", {"LDAPNOINIT=1", "/usr/bin/ldapsearch", "-x", "-LLL", "-o",
                                     "ldif-wrap=no", "-H", uri, "-D", "cn=Admin,o=Lab", "-w",
                                     "secret", "-b", base, "-s", scope, "(objectClass=*)", "1.1"});
-    std::vector<std::string> dns;
-    std::istringstream lines(result.out);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.rfind("dn: ", 0) == 0) {
-            dns.push_back(line.substr(4));
-        }
-    }
-    return dns;
+    return SearchedDns(result.out);
 }
 
 std::string TKerberosLab::Kinit(const std::string& user, const std::string& lifetime) {

@@ -25,6 +25,20 @@ TProcessResult Script(const std::vector<std::string>& args) {
 
 }  // namespace
 
+std::vector<std::string> SearchedDns(const std::string& ldif) {
+    std::vector<std::string> dns;
+    std::istringstream lines(ldif);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("dn: ", 0) == 0) {
+            dns.push_back(line.substr(4));
+        } else if (line.rfind("dn:: ", 0) == 0) {
+            dns.push_back(line);
+        }
+    }
+    return dns;
+}
+
 std::string TestCertificates() {
     return LDAP_TEST_ROOT "/certs";
 }
@@ -93,17 +107,7 @@ std::vector<std::string> TSlapdServer::Dns(const std::string& base,
         RunProgram("/usr/bin/ldapsearch",
                    {"-x", "-LLL", "-o", "ldif-wrap=no", "-H", uri, "-D", RootDn(), "-y",
                     folder + "/root.secret", "-b", base, "-s", scope, "(objectClass=*)", "1.1"});
-    std::vector<std::string> dns;
-    std::istringstream lines(result.out);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.rfind("dn: ", 0) == 0) {
-            dns.push_back(line.substr(4));
-        } else if (line.rfind("dn:: ", 0) == 0) {
-            dns.push_back(line);
-        }
-    }
-    return dns;
+    return SearchedDns(result.out);
 }
 
 TProcessResult TSlapdServer::Add(const std::string& ldif) const {

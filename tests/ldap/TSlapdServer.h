@@ -46,3 +46,6 @@ private:
 // Where the shared certificates lie: ca.pem signs the servers' certificate, other-ca.pem
 // does not.
 std::string TestCertificates();
+
+// The DNs of ldapsearch's LDIF (-LLL, unwrapped), a base64 one as its whole line.
+std::vector<std::string> SearchedDns(const std::string& ldif);
