@@ -105,7 +105,8 @@ private:
 
     // What is known of the connection as it is now.
     TControlSupport& Support();
-    TNWCode ReadPreReadSupport(LDAP* ld);
+    // Reads whether the server offers the pre-read control, unless the connection knows.
+    TNWCode KnowPreReadSupport(LDAP* ld);
     TNWCode ProbeNoOp(LDAP* ld, const TDottedName& name);
 
     TLdapConnection connection;

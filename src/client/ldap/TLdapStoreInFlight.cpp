@@ -25,10 +25,8 @@ TNWCode TLdapStore::SendRemoval(const TDottedName& name, bool keepEntry, uint64_
     AnswerLostRemovals();
     bool preRead = false;
     if (keepEntry) {
-        if (!Support().preReadKnown) {
-            if (TNWCode code = ReadPreReadSupport(ld)) {
-                return code;
-            }
+        if (TNWCode code = KnowPreReadSupport(ld)) {
+            return code;
         }
         preRead = support.preRead;
     }

@@ -35,7 +35,10 @@ TLdapStore::TControlSupport& TLdapStore::Support() {
     return support;
 }
 
-TNWCode TLdapStore::ReadPreReadSupport(LDAP* ld) {
+TNWCode TLdapStore::KnowPreReadSupport(LDAP* ld) {
+    if (Support().preReadKnown) {
+        return 0;
+    }
     char supported[] = "supportedControl";
     std::vector<std::string> controls;
     int result = ReadRootDse(ld, supported, controls);
@@ -58,10 +61,8 @@ TNWCode TLdapStore::ReadEntryRecord(const TDottedName& name, std::string& entry)
     }
     // With the pre-read control the removal hands back the entry as it was removed, so the
     // listing's record of it serves, and a change since is added to the file after it.
-    if (!Support().preReadKnown) {
-        if (TNWCode code = ReadPreReadSupport(ld)) {
-            return code;
-        }
+    if (TNWCode code = KnowPreReadSupport(ld)) {
+        return code;
     }
     if (support.preRead) {
         TDottedName parent(resolved.name.begin() + 1, resolved.name.end());
@@ -99,10 +100,8 @@ TNWCode TLdapStore::RemoveKeepingEntry(const TDottedName& name, std::string& ent
     if (TNWCode code = Removable(name, resolved, ld)) {
         return code;
     }
-    if (!Support().preReadKnown) {
-        if (TNWCode code = ReadPreReadSupport(ld)) {
-            return code;
-        }
+    if (TNWCode code = KnowPreReadSupport(ld)) {
+        return code;
     }
     // Without the pre-read control what was read before the removal is all there is.
     if (!support.preRead) {

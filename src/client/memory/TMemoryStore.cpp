@@ -65,17 +65,9 @@ TNWCode TMemoryStore::Remove(const TDottedName& name) {
 
 TNWCode TMemoryStore::ReadEntryRecord(const TDottedName& name, std::string& entry) {
     entry.clear();
-    if (!journal) {
-        return ReadFromTree(name, entry);
-    }
     // Under the lock, as a removal, so that the record read is the one of the tree as it is
     // now.
-    if (TNWCode code = journal->BeginChange(tree)) {
-        return code;
-    }
-    TNWCode code = ReadFromTree(name, entry);
-    journal->EndChange();
-    return code;
+    return UnderJournalLock([&] { return ReadFromTree(name, entry); });
 }
 
 TNWCode TMemoryStore::ReadFromTree(const TDottedName& name, std::string& text) {
@@ -106,17 +98,8 @@ TNWCode TMemoryStore::RemoveKeepingEntry(const TDottedName& name, std::string& e
 }
 
 TNWCode TMemoryStore::RemoveKeeping(const TDottedName& name, std::string* entry) {
-    if (!journal) {
-        return RemoveFromTree(name, entry);
-    }
-    // Under the journal's lock, the tree first takes the changes of other processes, so an
-    // object one of them removed is no such entry here.
-    if (TNWCode code = journal->BeginChange(tree)) {
-        return code;
-    }
-    TNWCode code = RemoveFromTree(name, entry);
-    journal->EndChange();
-    return code;
+    // An object another process removed is no such entry here.
+    return UnderJournalLock([&] { return RemoveFromTree(name, entry); });
 }
 
 TNWCode TMemoryStore::RemoveFromTree(const TDottedName& name, std::string* entryText) {

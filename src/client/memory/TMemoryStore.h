@@ -36,6 +36,20 @@ private:
     // `entry`, when not null, gets the removed entry's record if it is not the one
     // ReadEntryRecord read last.
     TNWCode RemoveKeeping(const TDottedName& name, std::string* entry);
+    // `work` on the tree as it is now: with a journal, under its lock, once the tree has taken
+    // the changes of other processes.
+    template <typename TWork>
+    TNWCode UnderJournalLock(TWork work) {
+        if (!journal) {
+            return work();
+        }
+        if (TNWCode code = journal->BeginChange(tree)) {
+            return code;
+        }
+        TNWCode code = work();
+        journal->EndChange();
+        return code;
+    }
     TNWCode RemoveFromTree(const TDottedName& name, std::string* entry);
     TNWCode ReadFromTree(const TDottedName& name, std::string& text);
     bool IsKept(const TMemoryEntry* entry) const;
