@@ -9,13 +9,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <set>
-#include <sstream>
 
 #include "CliTestSupport.h"
 #include "D_NW.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -24,25 +23,9 @@ using Strings = std::vector<std::string>;
 // A guard only: runs interrupted before they remove anything do not end a deletion.
 constexpr int kMostRunsEach = 20;
 
-std::string FileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The entries of a whole undo file, each as its text, sorted.
 Strings SortedEntries(const std::string& path) {
-    std::string text = FileText(path);
-    Strings entries;
-    for (size_t at = 0; at < text.size();) {
-        size_t end = text.find("\n\n", at);
-        std::string piece = text.substr(at, end == std::string::npos ? end : end + 1 - at);
-        if (!piece.starts_with("version:") && !piece.starts_with("#")) {
-            entries.push_back(piece);
-        }
-        at = end == std::string::npos ? text.size() : end + 2;
-    }
+    Strings entries = UndoFileEntries(FileText(path));
     std::sort(entries.begin(), entries.end());
     return entries;
 }

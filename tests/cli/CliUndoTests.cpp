@@ -8,11 +8,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "CliTestSupport.h"
 #include "D_NW.h"
+#include "TestFiles.h"
 #include "undo/DSUndo.h"
 
 using Strings = std::vector<std::string>;
@@ -32,32 +31,12 @@ const std::string kSubtree =
     "dn: cn=staff,ou=A,o=Acme\nobjectClass: groupOfNames\ncn: staff\n"
     "member: cn=x,ou=A,o=Acme\nmember: cn=pw,ou=B,ou=A,o=Acme\n\n";
 
-std::string FileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The entries of a whole undo file, each as its text, in file order.
+// The entries of a whole undo file, each as its text, in file order; the file must be whole.
 Strings Entries(const std::string& path) {
     std::string text = FileText(path);
-    std::string header = std::string("version: 1\n") + kUndoEndsMarked + "\n\n";
-    std::string closing = std::string(kUndoClosing) + "\n";
-    EXPECT_TRUE(text.starts_with(header)) << text;
-    EXPECT_TRUE(text.ends_with("\n\n" + closing)) << text;
-    Strings entries;
-    size_t end = text.size() - std::min(text.size(), closing.size());
-    for (size_t at = header.size(); at < end;) {
-        size_t next = text.find("\n\n", at);
-        if (next == std::string::npos || next >= end) {
-            ADD_FAILURE() << "an entry without its blank line: " << text;
-            break;
-        }
-        entries.push_back(text.substr(at, next + 1 - at));
-        at = next + 2;
-    }
-    return entries;
+    EXPECT_TRUE(text.starts_with(std::string("version: 1\n") + kUndoEndsMarked + "\n\n")) << text;
+    EXPECT_TRUE(text.ends_with(std::string("\n\n") + kUndoClosing + "\n")) << text;
+    return UndoFileEntries(text);
 }
 
 Strings Sorted(Strings texts) {

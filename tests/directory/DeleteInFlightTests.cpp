@@ -6,14 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "D_NW.h"
 #include "NETWIN32.h"
 #include "TDelayingStore.h"
 #include "TTestDesktop.h"
 #include "TWorkstationFixture.h"
+#include "TestFiles.h"
 #include "internal/ClientState.h"
 #include "undo/DSUndo.h"
 
@@ -70,13 +68,6 @@ void ListAll(TContextHandle ctx, const std::string& container, TLines& into) {
         code = NDSObjNext(rec);
     }
     NDSObjClose(rec);
-}
-
-std::string FileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // Deletes .T.Acme of a fresh tree. With `window` 0 the tree's own store answers each removal

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 
 #include "TDirectoryTest.h"
+#include "TestFiles.h"
 #include "undo/DSUndo.h"
 
 namespace {
@@ -19,13 +19,6 @@ using DeleteSubtreeTest = TDirectoryTest;
 
 const std::string kHeader = std::string("version: 1\n") + kUndoEndsMarked + "\n\n";
 const std::string kEntryX = "dn: cn=x,ou=A,o=Acme\nobjectClass: inetOrgPerson\ncn: x\nsn: x\n\n";
-
-std::string FileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 size_t EntriesIn(const std::string& text) {
     size_t entries = 0;

@@ -7,12 +7,11 @@
 #include <signal.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "CliTestSupport.h"
 #include "LdapTestSupport.h"
 #include "TDelayProxy.h"
+#include "TestFiles.h"
 
 using Strings = std::vector<std::string>;
 
@@ -21,13 +20,6 @@ namespace {
 long CountStarting(const Strings& lines, const std::string& start) {
     return std::count_if(lines.begin(), lines.end(),
                          [&](const std::string& line) { return line.rfind(start, 0) == 0; });
-}
-
-std::string FileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // Three levels of OUs, each with users, and below the top a container of more users than the
