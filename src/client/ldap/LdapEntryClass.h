@@ -13,8 +13,9 @@ class TLdapConnection;
 std::string LdapEntryClass(TLdapConnection& connection, LDAP* ld, LDAPMessage* entry);
 
 // An undo record of several objectClass values and no structuralObjectClass gets the latter
-// from the schema, so that its reader names the class the listing showed. The record is one
-// the store wrote (LdapEntryLdif.h), a line a value.
+// from the schema, so that its reader names the class the listing showed (a restore leaves
+// it out, as it does every attribute the server manages). The record is one the store wrote
+// (LdapEntryLdif.h), a line a value.
 void NameRecordClass(TLdapConnection& connection, std::string& record);
 
 // The object classes of the server's schema: those of the subschema entry that the root DSE

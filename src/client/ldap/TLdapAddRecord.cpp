@@ -61,10 +61,6 @@ TNWCode TLdapAddRecord::Parse(const std::string& record) {
             !IsAttributeDescription(lines[i].type)) {
             return kErrStoreFailure;
         }
-        // The class an undo record names for its reader is the server's to set.
-        if (key == "structuralobjectclass") {
-            continue;
-        }
         auto [slot, added] = slots.emplace(std::move(key), byDescription.size());
         if (added) {
             byDescription.emplace_back();

@@ -20,8 +20,7 @@ public:
 
     // The entry's DN as the record gives it.
     const std::string& Dn() const { return dn; }
-    // The attributes, values of one description (case aside) together, for ldap_add_ext_s;
-    // structuralObjectClass, which the server sets, left out.
+    // The attributes, values of one description (case aside) together, for ldap_add_ext_s.
     LDAPMod** Mods() { return mods.data(); }
 
 private:
