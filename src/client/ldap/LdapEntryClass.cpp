@@ -66,7 +66,7 @@ void NameRecordClass(TLdapConnection& connection, std::string& record) {
         if (type == "structuralobjectclass") {
             return;
         }
-        // A value in base64 (": :") is no class name the schema holds.
+        // A value in base64 ("objectClass::") is no class name the schema holds.
         if (colon != std::string_view::npos && type == "objectclass" &&
             line.substr(colon).starts_with(": ")) {
             classes.emplace_back(line.substr(colon + 2));
