@@ -1,5 +1,6 @@
-// treefell-cli on trees held by private slapd servers: deletions checked with ldapsearch,
-// refusals that keep a tree from starting, and a server that goes away mid-deletion.
+// treefell-cli on trees held by private servers: deletions checked with ldapsearch, on slapd
+// and on 389 Directory Server; refusals that keep a tree from starting, and a server that
+// goes away mid-deletion, on slapd.
 
 #include <gtest/gtest.h>
 #include <ldap.h>
@@ -13,6 +14,7 @@
 
 #include "CliTestSupport.h"
 #include "LdapTestSupport.h"
+#include "TLabServer.h"
 #include "internal/TLdapConfig.h"
 
 using Strings = std::vector<std::string>;
@@ -63,12 +65,17 @@ std::string Level(const std::string& dn, const std::string& ou, int depth) {
     return text;
 }
 
+class LdapCliOnServers : public testing::TestWithParam<TServerKind> {};
+
 }  // namespace
 
-TEST(LdapCli, DeletesADeepSubtreeOfManyPagesAndNothingBeside) {
-    TSlapdServer server("o=Lab",
-                        LabLdif(Level("ou=Top,o=Lab", "Top", 1) + OuEntry("ou=Keep,o=Lab", "Keep") +
-                                Users("ou=Keep,o=Lab", 3)));
+INSTANTIATE_TEST_SUITE_P(Servers, LdapCliOnServers, testing::ValuesIn(kEveryServerKind),
+                         ServerKindName);
+
+TEST_P(LdapCliOnServers, DeletesADeepSubtreeOfManyPagesAndNothingBeside) {
+    TLabServer server(GetParam(), "o=Lab",
+                      LabLdif(Level("ou=Top,o=Lab", "Top", 1) + OuEntry("ou=Keep,o=Lab", "Keep") +
+                              Users("ou=Keep,o=Lab", 3)));
     ASSERT_TRUE(server.Started());
     TWorkstationFixture workstation;
     WriteLdapWorkstation(workstation, server.Uri(), server.RootDn(), "secret",
@@ -85,12 +92,12 @@ TEST(LdapCli, DeletesADeepSubtreeOfManyPagesAndNothingBeside) {
     EXPECT_EQ(server.Dns("ou=Keep,o=Lab", "sub").size(), 4u);
 }
 
-TEST(LdapCli, ARemovalTheServerRefusesIsLoggedUpTheChainAndLeavesThemInPlace) {
-    TSlapdServer server("o=Lab",
-                        LabLdif(OuEntry("ou=A,o=Lab", "A") + UserEntry("cn=x,ou=A,o=Lab", "x") +
-                                OuEntry("ou=B,ou=A,o=Lab", "B") +
-                                UserEntry("cn=guarded,ou=B,ou=A,o=Lab", "guarded") +
-                                UserEntry("cn=y,ou=B,ou=A,o=Lab", "y")));
+TEST_P(LdapCliOnServers, ARemovalTheServerRefusesIsLoggedUpTheChainAndLeavesThemInPlace) {
+    TLabServer server(GetParam(), "o=Lab",
+                      LabLdif(OuEntry("ou=A,o=Lab", "A") + UserEntry("cn=x,ou=A,o=Lab", "x") +
+                              OuEntry("ou=B,ou=A,o=Lab", "B") +
+                              UserEntry("cn=guarded,ou=B,ou=A,o=Lab", "guarded") +
+                              UserEntry("cn=y,ou=B,ou=A,o=Lab", "y")));
     ASSERT_TRUE(server.Started());
     TWorkstationFixture workstation;
     WriteLdapWorkstation(workstation, server.Uri(), "cn=user,o=Lab", "usersecret");
@@ -105,15 +112,17 @@ TEST(LdapCli, ARemovalTheServerRefusesIsLoggedUpTheChainAndLeavesThemInPlace) {
     EXPECT_TRUE(HasError(lines, "Error deleting organizationalUnit: B", "container is not empty"))
         << result.out;
     EXPECT_TRUE(HasError(lines, "Error deleting .A.Lab", "container is not empty")) << result.out;
-    // The server's own words go to standard error, beside the log.
-    EXPECT_NE(result.err.find("the server said about .A.Lab: "), std::string::npos) << result.err;
+    // The server's own words go to standard error, beside the log (which refusals a server
+    // explains differs: slapd the container's, 389 Directory Server the guarded user's).
+    EXPECT_NE(result.err.find("treefell-cli: the server said about "), std::string::npos)
+        << result.err;
     EXPECT_EQ(server.Dns("ou=A,o=Lab", "sub"),
               (Strings{"ou=A,o=Lab", "ou=B,ou=A,o=Lab", "cn=guarded,ou=B,ou=A,o=Lab"}));
 }
 
-TEST(LdapCli, AUserUnderTheServersSizeLimitDeletesAContainerOfMoreThanItLists) {
-    TSlapdServer server("o=Lab",
-                        LabLdif(OuEntry("ou=Big,o=Lab", "Big") + Users("ou=Big,o=Lab", 1200)));
+TEST_P(LdapCliOnServers, AUserUnderTheServersSizeLimitDeletesAContainerOfMoreThanItLists) {
+    TLabServer server(GetParam(), "o=Lab",
+                      LabLdif(OuEntry("ou=Big,o=Lab", "Big") + Users("ou=Big,o=Lab", 1200)));
     ASSERT_TRUE(server.Started());
     TWorkstationFixture workstation;
     WriteLdapWorkstation(workstation, server.Uri(), "cn=user,o=Lab", "usersecret");
@@ -124,9 +133,9 @@ TEST(LdapCli, AUserUnderTheServersSizeLimitDeletesAContainerOfMoreThanItLists) {
     EXPECT_TRUE(server.Dns("ou=Big,o=Lab", "sub").empty());
 }
 
-TEST(LdapCli, AValueThatLooksLikeAFilterNamesOnlyItself) {
-    TSlapdServer server(
-        "o=Lab",
+TEST_P(LdapCliOnServers, AValueThatLooksLikeAFilterNamesOnlyItself) {
+    TLabServer server(
+        GetParam(), "o=Lab",
         LabLdif(OuEntry("ou=*)(objectClass\\=*,o=Lab", "*)(objectClass=*") +
                 UserEntry("cn=a,ou=*)(objectClass\\=*,o=Lab", "a") +
                 OuEntry("ou=Other,o=Lab", "Other") + UserEntry("cn=b,ou=Other,o=Lab", "b")));

@@ -1,5 +1,6 @@
-// Undo files and checked dry runs of treefell-cli on private slapd servers: a deleted subtree
-// put back compares equal with ldapsearch, and the server's refusal shows in a checked plan.
+// Undo files and checked dry runs of treefell-cli on private slapd and 389 Directory Server
+// instances: a deleted subtree put back compares equal with ldapsearch, and the server's
+// refusal shows in a checked plan, where the server can check a removal.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 
 #include "CliTestSupport.h"
 #include "LdapTestSupport.h"
+#include "TLabServer.h"
 
 using Strings = std::vector<std::string>;
 
@@ -26,7 +28,7 @@ const std::string kSubtree =
     "member: cn=x,ou=A,o=Lab\nmember: cn=pw,ou=B,ou=A,o=Lab\n\n";
 
 // Every entry below `base` with every user attribute, as ldapsearch prints them, sorted.
-Strings Snapshot(const TSlapdServer& server, const std::string& base) {
+Strings Snapshot(const TLabServer& server, const std::string& base) {
     TProcessResult search =
         RunProgram("/usr/bin/ldapsearch",
                    {"-LLL", "-x", "-o", "ldif-wrap=no", "-H", server.Uri(), "-D", server.RootDn(),
@@ -42,10 +44,15 @@ Strings Snapshot(const TSlapdServer& server, const std::string& base) {
     return entries;
 }
 
+class LdapCliUndoOnServers : public testing::TestWithParam<TServerKind> {};
+
 }  // namespace
 
-TEST(LdapCliUndo, ADeletedSubtreeRestoredComparesEqualWithLdapsearch) {
-    TSlapdServer server("o=Lab", LabLdif(kSubtree));
+INSTANTIATE_TEST_SUITE_P(Servers, LdapCliUndoOnServers, testing::ValuesIn(kEveryServerKind),
+                         ServerKindName);
+
+TEST_P(LdapCliUndoOnServers, ADeletedSubtreeRestoredComparesEqualWithLdapsearch) {
+    TLabServer server(GetParam(), "o=Lab", LabLdif(kSubtree));
     ASSERT_TRUE(server.Started());
     TWorkstationFixture workstation;
     WriteLdapWorkstation(workstation, server.Uri(), server.RootDn(), "secret");
@@ -80,14 +87,22 @@ TEST(LdapCliUndo, ADeletedSubtreeRestoredComparesEqualWithLdapsearch) {
     EXPECT_EQ(Snapshot(server, "ou=A,o=Lab"), before);
 }
 
-TEST(LdapCliUndo, ACheckedDryRunReportsTheGuardedObjectAndRemovesNothing) {
-    TSlapdServer server("o=Lab", LabLdif(kSubtree));
+// Without the No-Op control, the check is refused before any line of the plan.
+TEST_P(LdapCliUndoOnServers, ACheckedDryRunReportsTheGuardedObjectAndRemovesNothing) {
+    TLabServer server(GetParam(), "o=Lab", LabLdif(kSubtree));
     ASSERT_TRUE(server.Started());
     TWorkstationFixture workstation;
     WriteLdapWorkstation(workstation, server.Uri(), "cn=user,o=Lab", "usersecret");
     Strings before = server.Dns("ou=A,o=Lab", "sub");
 
     TProcessResult result = RunCli({"delete", "--dry-run", "--check", ".A.Lab"});
+    if (!OffersNoOp(GetParam())) {
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_NE(result.err.find("--check is not possible here"), std::string::npos) << result.err;
+        EXPECT_EQ(server.Dns("ou=A,o=Lab", "sub"), before);
+        return;
+    }
     EXPECT_EQ(result.status, 1) << result.err;
     Strings lines = Lines(result.out);
     auto has = [&](const std::string& start) {

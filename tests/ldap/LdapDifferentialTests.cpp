@@ -1,5 +1,5 @@
-// The same LDIF in the built-in directory and on a slapd: treefell-cli lists, rehearses and
-// deletes alike (lines compared as sets), values that need escaping included.
+// The same LDIF in the built-in directory and on each kind of server: treefell-cli lists,
+// rehearses and deletes alike (lines compared as sets), values that need escaping included.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 
 #include "CliTestSupport.h"
 #include "LdapTestSupport.h"
+#include "TLabServer.h"
 
 namespace {
 
@@ -60,9 +61,14 @@ TOutputs RunAll() {
     return outputs;
 }
 
+class LdapDifferential : public testing::TestWithParam<TServerKind> {};
+
 }  // namespace
 
-TEST(LdapDifferential, TheSameLdifListsAndDeletesAlikeInBothStores) {
+INSTANTIATE_TEST_SUITE_P(Servers, LdapDifferential, testing::ValuesIn(kEveryServerKind),
+                         ServerKindName);
+
+TEST_P(LdapDifferential, TheSameLdifListsAndDeletesAlikeInBothStores) {
     TOutputs memory;
     {
         TWorkstationFixture workstation;
@@ -72,7 +78,7 @@ TEST(LdapDifferential, TheSameLdifListsAndDeletesAlikeInBothStores) {
             R"( "trees": {"LAB_TREE": {"ldif": "odd.ldif", "defaultContext": "example.com"}}})");
         memory = RunAll();
     }
-    TSlapdServer server("dc=example,dc=com", kOddLdif);
+    TLabServer server(GetParam(), "dc=example,dc=com", kOddLdif);
     ASSERT_TRUE(server.Started());
     TWorkstationFixture workstation;
     WriteLdapWorkstation(workstation, server.Uri(), server.RootDn(), "secret",

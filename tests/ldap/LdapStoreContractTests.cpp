@@ -1,11 +1,13 @@
-// The store contract, run against the LDAP store on a private slapd, with pages of two so
-// that every listing of more than two children takes several pages.
+// The store contract, run against the LDAP store on a private slapd and on a private 389
+// Directory Server, with pages of two so that every listing of more than two children takes
+// several pages.
 
 #include <sys/stat.h>
 
 #include <fstream>
 #include <memory>
 
+#include "TDs389Server.h"
 #include "TSlapdServer.h"
 #include "TStoreContractTest.h"
 #include "TWorkstationFixture.h"
@@ -13,10 +15,11 @@
 
 namespace {
 
+template <typename TServer>
 class TLdapStoreMaker {
 public:
     void Open(const std::string& ldif, const TDottedName&, const TDottedName& context) {
-        server = std::make_unique<TSlapdServer>("o=Acme", ldif);
+        server = std::make_unique<TServer>("o=Acme", ldif);
         ASSERT_TRUE(server->Started());
         folder.AddFile("admin.secret", "secret\n");
         chmod((folder.Folder() + "/admin.secret").c_str(), 0600);
@@ -38,11 +41,12 @@ public:
 
 private:
     TWorkstationFixture folder;
-    std::unique_ptr<TSlapdServer> server;
+    std::unique_ptr<TServer> server;
     TDottedName context;
     std::unique_ptr<TLdapStore> store;
 };
 
-INSTANTIATE_TYPED_TEST_SUITE_P(Ldap, TStoreContractTest, TLdapStoreMaker);
+INSTANTIATE_TYPED_TEST_SUITE_P(Ldap, TStoreContractTest, TLdapStoreMaker<TSlapdServer>);
+INSTANTIATE_TYPED_TEST_SUITE_P(Ds389, TStoreContractTest, TLdapStoreMaker<TDs389Server>);
 
 }  // namespace

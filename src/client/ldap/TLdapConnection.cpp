@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "KerberosFault.h"
+#include "LdapEntryClass.h"
 #include "LdapResults.h"
 #include "OwnerOnly.h"
 #include "ldif/TLdifReader.h"
@@ -307,9 +308,19 @@ TNWCode TLdapConnection::KerberosBind(std::string& reason) {
     }
 }
 
+const TLdapSchema& TLdapConnection::Schema() {
+    if (!schemaRead && ld != nullptr) {
+        schemaRead = true;
+        ReadLdapSchema(ld, schema);
+    }
+    return schema;
+}
+
 void TLdapConnection::Drop() {
     if (ld != nullptr) {
         ldap_unbind_ext_s(ld, nullptr, nullptr);
         ld = nullptr;
     }
+    schema = TLdapSchema{};
+    schemaRead = false;
 }

@@ -11,6 +11,7 @@
 
 #include "NTypes.h"
 #include "TLdapHandshakeBound.h"
+#include "TLdapSchema.h"
 #include "internal/TLdapConfig.h"
 
 class TLdapConnection {
@@ -40,6 +41,11 @@ public:
     // How many times the server went away: what was read before may be gone.
     uint64_t Losses() const { return losses; }
 
+    // The server's object classes, read at the first call on each connection made; empty
+    // without a connection or when the server shows no schema. Reading it never drops the
+    // connection, so that it can be asked amid the answers of another search.
+    const TLdapSchema& Schema();
+
 private:
     // Connects and binds; a TLS handshake that waits too long is said as such.
     TNWCode Connect(std::string& reason);
@@ -54,6 +60,8 @@ private:
     LDAP* ld = nullptr;
     std::string diagnostic;
     uint64_t losses = 0;
+    TLdapSchema schema;
+    bool schemaRead = false;
     TLdapHandshakeBound handshake;
     // A server that could not be reached or did not answer in time is not tried again before
     // this: each removal of a batch would otherwise wait for its own timeout.

@@ -1,5 +1,6 @@
 #include "TLdapListing.h"
 
+#include "LdapEntryClass.h"
 #include "LdapEntryLdif.h"
 #include "LdapFree.h"
 #include "internal/DirectoryClasses.h"
@@ -37,7 +38,8 @@ char** ListingOperational() {
     return attributes;
 }
 
-bool ReadLdapEntry(LDAP* ld, LDAPMessage* entry, TDottedName& name, TLdapChild& child) {
+bool ReadLdapEntry(TLdapConnection& connection, LDAP* ld, LDAPMessage* entry, TDottedName& name,
+                   TLdapChild& child) {
     char* dn = ldap_get_dn(ld, entry);
     if (dn == nullptr) {
         return false;
@@ -49,15 +51,7 @@ bool ReadLdapEntry(LDAP* ld, LDAPMessage* entry, TDottedName& name, TLdapChild& 
         return false;
     }
     child.rdn = name.front();
-    child.baseClass = FirstValue(ld, entry, "structuralObjectClass");
-    if (child.baseClass.empty()) {
-        berval** classes = ldap_get_values_len(ld, entry, "objectClass");
-        int count = ldap_count_values_len(classes);
-        if (count > 0) {
-            child.baseClass.assign(classes[count - 1]->bv_val, classes[count - 1]->bv_len);
-        }
-        ldap_value_free_len(classes);
-    }
+    child.baseClass = LdapEntryClass(connection, ld, entry);
     child.container = IsContainerClass(child.baseClass) ||
                       LowerAscii(FirstValue(ld, entry, "hasSubordinates")) == "true";
     return true;
@@ -133,7 +127,7 @@ TNWCode TLdapListing::Fetch(TLdapConnection& connection, const std::string& dn,
              entry = ldap_next_entry(ld, entry)) {
             TLdapChild child;
             TDottedName name;
-            if (ReadLdapEntry(ld, entry, name, child)) {
+            if (ReadLdapEntry(connection, ld, entry, name, child)) {
                 // A record that cannot be made is read again when it is wanted.
                 std::string childDn = DottedNameToDn(TDottedName{child.rdn}) + "," + dn;
                 if (!SearchEntryLdif(ld, entry, childDn, child.record, ListingOperational())) {

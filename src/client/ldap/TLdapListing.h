@@ -24,9 +24,10 @@ struct TLdapChild {
     std::string record;
 };
 
-// One entry of a search answer: its full name and what a listing shows of it. False for an
-// entry whose DN cannot be named.
-bool ReadLdapEntry(LDAP* ld, LDAPMessage* entry, TDottedName& name, TLdapChild& child);
+// One entry of a search answer on `connection`: its full name and what a listing shows of
+// it. False for an entry whose DN cannot be named.
+bool ReadLdapEntry(TLdapConnection& connection, LDAP* ld, LDAPMessage* entry, TDottedName& name,
+                   TLdapChild& child);
 
 // The attributes a listing asks for, as libldap takes them: every user attribute, and the
 // operational ones a listing reads, which ListingOperational() names alone.

@@ -50,6 +50,14 @@ TNWCode TLdapStore::ReadUser(LDAP* ld, std::string& reason) {
     std::string problem;
     if (text.rfind("dn:", 0) == 0) {
         user = DnToDottedName(text.substr(3), problem);
+        // Some servers answer with the DN in lower case: the bind DN it names is written as
+        // the workstation writes it.
+        std::string bindProblem;
+        TDottedName bound = DnToDottedName(connection.Config().bindDN, bindProblem);
+        if (problem.empty() && bindProblem.empty() && !user.empty() &&
+            DnKey(bound) == DnKey(user)) {
+            user = std::move(bound);
+        }
     }
     if (hasUser && (user.empty() || !problem.empty())) {
         user = TDottedName{TRdn{"", text}};
@@ -193,7 +201,7 @@ TNWCode TLdapStore::ReadEntry(const TDottedName& name, TResolved& resolved) {
     }
     LDAPMessage* entry = ldap_first_entry(ld, answer.message);
     TLdapChild child;
-    if (entry == nullptr || !ReadLdapEntry(ld, entry, resolved.name, child)) {
+    if (entry == nullptr || !ReadLdapEntry(connection, ld, entry, resolved.name, child)) {
         return kErrNoSuchEntry;
     }
     resolved.real = true;

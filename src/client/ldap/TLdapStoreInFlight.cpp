@@ -7,6 +7,7 @@
 #include <csignal>
 
 #include "LdapControlDelete.h"
+#include "LdapEntryClass.h"
 #include "LdapEntryLdif.h"
 #include "LdapResults.h"
 #include "TLdapStore.h"
@@ -151,5 +152,6 @@ void TLdapStore::AwaitAnswer(int waitMilliseconds) {
         !PreReadEntryLdif(preRead->ldctl_value, DottedNameToDn(removal.name), answer.entry)) {
         answer.entry.clear();
     }
+    NameRecordClass(connection, answer.entry);
     answered.push_back(std::move(answer));
 }

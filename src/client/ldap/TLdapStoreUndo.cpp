@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "LdapControlDelete.h"
+#include "LdapEntryClass.h"
 #include "LdapEntryLdif.h"
 #include "LdapResults.h"
 #include "TLdapAddRecord.h"
@@ -72,6 +73,7 @@ TNWCode TLdapStore::ReadEntryRecord(const TDottedName& name, std::string& entry)
             listing != nullptr ? listing->Match(resolved.name.front(), several) : nullptr;
         if (child != nullptr && !child->record.empty()) {
             entry = child->record;
+            NameRecordClass(connection, entry);
             return 0;
         }
     }
@@ -90,7 +92,11 @@ TNWCode TLdapStore::ReadEntryRecord(const TDottedName& name, std::string& entry)
     if (found == nullptr) {
         return kErrNoSuchEntry;
     }
-    return SearchEntryLdif(ld, found, dn, entry) ? 0 : kErrStoreFailure;
+    if (!SearchEntryLdif(ld, found, dn, entry)) {
+        return kErrStoreFailure;
+    }
+    NameRecordClass(connection, entry);
+    return 0;
 }
 
 TNWCode TLdapStore::RemoveKeepingEntry(const TDottedName& name, std::string& entry) {
@@ -128,6 +134,7 @@ TNWCode TLdapStore::RemoveKeepingEntry(const TDottedName& name, std::string& ent
     if (answer == nullptr || !PreReadEntryLdif(answer->ldctl_value, dn, entry)) {
         entry.clear();
     }
+    NameRecordClass(connection, entry);
     return 0;
 }
 
