@@ -1,0 +1,103 @@
+// A provider and its read-only copy, two private slapd servers with syncrepl between them: a
+// deletion on the provider reaches the copy, and one aimed at the copy says once that it
+// takes no changes and where they go, removing nothing and keeping nothing in its undo file.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "CliTestSupport.h"
+#include "LdapTestSupport.h"
+
+using Strings = std::vector<std::string>;
+
+namespace {
+
+// A with twenty users and B holding five more: more than one window of removals.
+const std::string kSubtree = OuEntry("ou=A,o=Lab", "A") + Users("ou=A,o=Lab", 20) +
+                             OuEntry("ou=B,ou=A,o=Lab", "B") + Users("ou=B,ou=A,o=Lab", 5);
+constexpr size_t kSubtreeEntries = 27;
+
+std::string ProviderConfig() {
+    return "moduleload syncprov\noverlay syncprov\n";
+}
+
+std::string ConsumerConfig(const std::string& provider) {
+    return "syncrepl rid=001 provider=" + provider +
+           " bindmethod=simple binddn=\"cn=Admin,o=Lab\" credentials=secret"
+           " searchbase=\"o=Lab\" type=refreshAndPersist retry=\"1 +\" timeout=3\n"
+           "updateref " +
+           provider + "\n";
+}
+
+// Whether `done` holds within ten seconds, asked every tenth of one.
+template <typename TDone>
+bool WithinBound(TDone done) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
+struct TReplicatedLab {
+    TSlapdServer provider{"o=Lab", LabLdif(kSubtree), "mdb", ProviderConfig()};
+    TSlapdServer consumer{"o=Lab", "", "mdb", ConsumerConfig(provider.Uri())};
+
+    bool Replicated() const {
+        return provider.Started() && consumer.Started() && WithinBound([&] {
+                   return consumer.Dns("ou=A,o=Lab", "sub").size() == kSubtreeEntries;
+               });
+    }
+};
+
+size_t EntriesIn(const std::string& undoFile) {
+    std::ifstream in(undoFile);
+    std::string line;
+    size_t entries = 0;
+    while (std::getline(in, line)) {
+        entries += line.starts_with("dn:") ? 1 : 0;
+    }
+    return entries;
+}
+
+}  // namespace
+
+TEST(LdapReplica, ADeletionOnTheProviderReachesTheCopy) {
+    TReplicatedLab lab;
+    ASSERT_TRUE(lab.Replicated());
+    TWorkstationFixture workstation;
+    WriteLdapWorkstation(workstation, lab.provider.Uri(), "cn=user,o=Lab", "usersecret");
+
+    TProcessResult result = RunCli({"delete", "--yes", ".A.Lab"});
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_TRUE(lab.provider.Dns("ou=A,o=Lab", "sub").empty());
+    EXPECT_TRUE(WithinBound([&] { return lab.consumer.Dns("ou=A,o=Lab", "sub").empty(); }));
+}
+
+TEST(LdapReplica, ADeletionAimedAtTheCopyIsOneLineNamingWhereChangesGo) {
+    TReplicatedLab lab;
+    ASSERT_TRUE(lab.Replicated());
+    TWorkstationFixture workstation;
+    WriteLdapWorkstation(workstation, lab.consumer.Uri(), "cn=user,o=Lab", "usersecret");
+    const std::string said =
+        lab.consumer.Uri() + " is a read-only copy; changes go to " + lab.provider.Uri();
+
+    for (const Strings& args : {Strings{"delete", "--yes", ".A.Lab"},
+                                Strings{"delete", "--dry-run", "--check", ".A.Lab"}}) {
+        TProcessResult result = RunCli(args);
+        EXPECT_EQ(result.status, 1) << args[1] << ": " << result.err;
+        EXPECT_EQ(Lines(result.out), Strings{said}) << args[1] << ": " << result.err;
+        if (args[1] == "--yes") {
+            EXPECT_EQ(EntriesIn(UndoFileOf(result)), 0u) << result.err;
+        }
+        EXPECT_EQ(lab.consumer.Dns("ou=A,o=Lab", "sub").size(), kSubtreeEntries) << args[1];
+        EXPECT_EQ(lab.provider.Dns("ou=A,o=Lab", "sub").size(), kSubtreeEntries) << args[1];
+    }
+}
