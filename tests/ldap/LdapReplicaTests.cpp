@@ -4,13 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
-#include <sstream>
-#include <thread>
 
 #include "CliTestSupport.h"
 #include "LdapTestSupport.h"
+#include "TSlapdReplica.h"
 
 using Strings = std::vector<std::string>;
 
@@ -20,42 +18,6 @@ namespace {
 const std::string kSubtree = OuEntry("ou=A,o=Lab", "A") + Users("ou=A,o=Lab", 20) +
                              OuEntry("ou=B,ou=A,o=Lab", "B") + Users("ou=B,ou=A,o=Lab", 5);
 constexpr size_t kSubtreeEntries = 27;
-
-std::string ProviderConfig() {
-    return "moduleload syncprov\noverlay syncprov\n";
-}
-
-std::string ConsumerConfig(const std::string& provider) {
-    return "syncrepl rid=001 provider=" + provider +
-           " bindmethod=simple binddn=\"cn=Admin,o=Lab\" credentials=secret"
-           " searchbase=\"o=Lab\" type=refreshAndPersist retry=\"1 +\" timeout=3\n"
-           "updateref " +
-           provider + "\n";
-}
-
-// Whether `done` holds within ten seconds, asked every tenth of one.
-template <typename TDone>
-bool WithinBound(TDone done) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return true;
-}
-
-struct TReplicatedLab {
-    TSlapdServer provider{"o=Lab", LabLdif(kSubtree), "mdb", ProviderConfig()};
-    TSlapdServer consumer{"o=Lab", "", "mdb", ConsumerConfig(provider.Uri())};
-
-    bool Replicated() const {
-        return provider.Started() && consumer.Started() && WithinBound([&] {
-                   return consumer.Dns("ou=A,o=Lab", "sub").size() == kSubtreeEntries;
-               });
-    }
-};
 
 size_t EntriesIn(const std::string& undoFile) {
     std::ifstream in(undoFile);
@@ -70,8 +32,8 @@ size_t EntriesIn(const std::string& undoFile) {
 }  // namespace
 
 TEST(LdapReplica, ADeletionOnTheProviderReachesTheCopy) {
-    TReplicatedLab lab;
-    ASSERT_TRUE(lab.Replicated());
+    TSlapdReplica lab(LabLdif(kSubtree));
+    ASSERT_TRUE(lab.CopyHolds("ou=A,o=Lab", kSubtreeEntries));
     TWorkstationFixture workstation;
     WriteLdapWorkstation(workstation, lab.provider.Uri(), "cn=user,o=Lab", "usersecret");
 
@@ -82,8 +44,8 @@ TEST(LdapReplica, ADeletionOnTheProviderReachesTheCopy) {
 }
 
 TEST(LdapReplica, ADeletionAimedAtTheCopyIsOneLineNamingWhereChangesGo) {
-    TReplicatedLab lab;
-    ASSERT_TRUE(lab.Replicated());
+    TSlapdReplica lab(LabLdif(kSubtree));
+    ASSERT_TRUE(lab.CopyHolds("ou=A,o=Lab", kSubtreeEntries));
     TWorkstationFixture workstation;
     WriteLdapWorkstation(workstation, lab.consumer.Uri(), "cn=user,o=Lab", "usersecret");
     const std::string said =
