@@ -64,6 +64,14 @@ TEST(LdapHidden, ReferralObjectsAndSubentriesAreListedCheckedAndRemovedAsEntries
         EXPECT_TRUE(Has(lines, "Deleted " + std::string(c.container))) << result.out;
         EXPECT_TRUE(server.Dns(c.objectDn, "base").empty()) << c.objectDn;
         EXPECT_TRUE(server.Dns(c.dn, "base").empty()) << c.container;
+
+        // The undo file holds each whole, a subentry with its subtree specification.
+        TProcessResult restored = RunCli({"restore", UndoFileOf(result)});
+        EXPECT_EQ(restored.status, 0) << restored.out << restored.err;
+        EXPECT_EQ(server.Dns(c.objectDn, "base"), Strings{c.objectDn});
+        Strings back = ListedObjects(c.container);
+        std::sort(back.begin(), back.end());
+        EXPECT_EQ(back, (Strings{"inetOrgPerson: u1", c.object}));
     }
 }
 

@@ -27,13 +27,14 @@ namespace {
 char structural[] = "structuralObjectClass";
 char subordinates[] = "hasSubordinates";
 char subordinateCount[] = "numSubordinates";
+char referral[] = "ref";
 
 }  // namespace
 
 char** ListingAttributes() {
     static char everyUserAttribute[] = "*";
-    static char* attributes[] = {everyUserAttribute, structural, subordinates, subordinateCount,
-                                 nullptr};
+    static char* attributes[] = {everyUserAttribute, referral,         structural,
+                                 subordinates,       subordinateCount, nullptr};
     return attributes;
 }
 
@@ -67,6 +68,7 @@ bool ReadLdapEntry(LDAP* ld, LDAPMessage* entry, TDottedName& name, TLdapChild& 
         }
         ldap_value_free_len(classes);
     }
+    child.ownRecord = !FirstValue(ld, entry, "ref").empty();
     std::string has = FirstValue(ld, entry, "hasSubordinates");
     bool hasChildren = LowerAscii(has) == "true";
     child.container = IsContainerClass(child.baseClass) || hasChildren;

@@ -26,14 +26,19 @@ struct TLdapChild {
     // The entry as the listing found it, as the LDIF record an undo file keeps; dropped once
     // the entry is removed.
     std::string record;
+    // The record holds what a read of the user attributes, the pre-read control's too, leaves
+    // out (a subentry's subtreeSpecification, a referral object's ref): it is the only whole
+    // record of the entry.
+    bool ownRecord = false;
 };
 
 // One entry of a search answer: its full name and what a listing shows of it. False for an
 // entry whose DN cannot be named.
 bool ReadLdapEntry(LDAP* ld, LDAPMessage* entry, TDottedName& name, TLdapChild& child);
 
-// The attributes a listing asks for, as libldap takes them: every user attribute, and the
-// operational ones a listing reads, which ListingOperational() names alone.
+// The attributes a listing asks for, as libldap takes them: every user attribute, a referral
+// object's ref, and the operational ones a listing reads, which ListingOperational() names
+// alone.
 char** ListingAttributes();
 char** ListingOperational();
 

@@ -1,6 +1,8 @@
 // The subentries of a container (RFC 3672): a one-level search shows them only with the
 // subentries control, which then shows nothing else, so they take a search of their own.
 
+#include <vector>
+
 #include "LdapEntryLdif.h"
 #include "LdapFree.h"
 #include "TLdapListing.h"
@@ -20,9 +22,17 @@ TNWCode TLdapListing::FetchSubentries(TLdapConnection& connection, const std::st
                            1};
     LDAPControl* controls[] = {&subentries, nullptr};
     char filter[] = "(objectClass=*)";
+    // What the listing asks for, and the specification a subentry cannot be added without.
+    std::vector<char*> attributes;
+    for (char** attribute = ListingAttributes(); *attribute != nullptr; ++attribute) {
+        attributes.push_back(*attribute);
+    }
+    char specification[] = "subtreeSpecification";
+    attributes.push_back(specification);
+    attributes.push_back(nullptr);
     timeval timeout = TLdapConnection::OperationTimeout();
     TMessage answer;
-    int result = ldap_search_ext_s(ld, dn.c_str(), LDAP_SCOPE_ONELEVEL, filter, ListingAttributes(),
+    int result = ldap_search_ext_s(ld, dn.c_str(), LDAP_SCOPE_ONELEVEL, filter, attributes.data(),
                                    0, controls, nullptr, &timeout, LDAP_NO_LIMIT, &answer.message);
     if (result != LDAP_SUCCESS && result != LDAP_SIZELIMIT_EXCEEDED &&
         result != LDAP_ADMINLIMIT_EXCEEDED) {
@@ -33,6 +43,7 @@ TNWCode TLdapListing::FetchSubentries(TLdapConnection& connection, const std::st
         TLdapChild child;
         TDottedName name;
         if (ReadLdapEntry(ld, entry, name, child)) {
+            child.ownRecord = true;
             std::string childDn = DottedNameToDn(TDottedName{child.rdn}) + "," + dn;
             if (!SearchEntryLdif(ld, entry, childDn, child.record, ListingOperational())) {
                 child.record.clear();

@@ -124,8 +124,13 @@ std::vector<TLdapChild> TLdapStore::VirtualChildren(const TDottedName& node) con
         }
         if (below && !known) {
             bool whole = suffix.name.size() == depth + 1;
-            children.push_back(TLdapChild{
-                rdn, whole ? suffix.baseClass : ImplicitClass(rdn.type), true, false, -1, {}});
+            children.push_back(TLdapChild{rdn,
+                                          whole ? suffix.baseClass : ImplicitClass(rdn.type),
+                                          true,
+                                          false,
+                                          -1,
+                                          {},
+                                          false});
         }
     }
     return children;
@@ -138,6 +143,17 @@ TLdapListing* TLdapStore::Cached(const std::string& key) {
     }
     found->second->lastUse = ++uses;
     return found->second.get();
+}
+
+TLdapChild* TLdapStore::Listed(const TDottedName& name) {
+    TLdapListing* listing = Cached(DnKey(TDottedName(name.begin() + 1, name.end())));
+    bool several = false;
+    return listing != nullptr ? listing->Match(name.front(), several) : nullptr;
+}
+
+bool TLdapStore::OwnRecord(const TDottedName& name) {
+    TLdapChild* child = Listed(name);
+    return child != nullptr && child->ownRecord;
 }
 
 TLdapListing& TLdapStore::NewListing(const std::string& key) {

@@ -86,6 +86,10 @@ private:
     TNWCode ReadUser(LDAP* ld, std::string& reason);
     std::vector<TLdapChild> VirtualChildren(const TDottedName& node) const;
     TLdapListing* Cached(const std::string& key);
+    // The child of its parent's listing `name` stands for; nullptr when none is kept.
+    TLdapChild* Listed(const TDottedName& name);
+    // Whether the listing's record of `name` is the only whole one (TLdapChild::ownRecord).
+    bool OwnRecord(const TDottedName& name);
     TLdapListing& NewListing(const std::string& key);
     bool EverContainer(const TDottedName& name) const;
     // Lists `name` into `listing`, keeping each container flag once it was set.

@@ -26,7 +26,7 @@ TNWCode TLdapStore::SendRemoval(const TDottedName& name, bool keepEntry, uint64_
     if (TNWCode code = KnowControls(ld)) {
         return code;
     }
-    bool preRead = keepEntry && support.preRead;
+    bool preRead = keepEntry && support.preRead && !OwnRecord(resolved.name);
     return SendDelete(ld, TInFlight{ticket, std::move(resolved.name), keepEntry, preRead});
 }
 

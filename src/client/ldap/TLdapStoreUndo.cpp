@@ -45,16 +45,10 @@ TNWCode TLdapStore::ReadEntryRecord(const TDottedName& name, std::string& entry)
     if (TNWCode code = KnowControls(ld)) {
         return code;
     }
-    if (support.preRead) {
-        TDottedName parent(resolved.name.begin() + 1, resolved.name.end());
-        TLdapListing* listing = Cached(DnKey(parent));
-        bool several = false;
-        TLdapChild* child =
-            listing != nullptr ? listing->Match(resolved.name.front(), several) : nullptr;
-        if (child != nullptr && !child->record.empty()) {
-            entry = child->record;
-            return 0;
-        }
+    TLdapChild* child = Listed(resolved.name);
+    if (child != nullptr && !child->record.empty() && (support.preRead || child->ownRecord)) {
+        entry = child->record;
+        return 0;
     }
     std::string dn = DottedNameToDn(resolved.name);
     char everyUserAttribute[] = "*";
@@ -86,7 +80,7 @@ TNWCode TLdapStore::RemoveKeepingEntry(const TDottedName& name, std::string& ent
         return code;
     }
     // Without the pre-read control what was read before the removal is all there is.
-    if (!support.preRead) {
+    if (!support.preRead || OwnRecord(resolved.name)) {
         return DeleteEntry(ld, resolved.name);
     }
     std::string dn = DottedNameToDn(resolved.name);
@@ -132,10 +126,13 @@ TNWCode TLdapStore::AddEntry(const std::string& entry) {
     TNWCode code = 0;
     std::string reason;
     LDAP* ld = connection.Handle(code, reason);
-    if (ld == nullptr) {
+    if (ld == nullptr || (code = KnowControls(ld)) != 0) {
         return code;
     }
-    int result = ldap_add_ext_s(ld, DottedNameToDn(name).c_str(), record.Mods(), nullptr, nullptr);
+    // With ManageDsaIT a referral object is added as the entry it was.
+    std::array<LDAPControl*, 2> manage = Manage();
+    int result =
+        ldap_add_ext_s(ld, DottedNameToDn(name).c_str(), record.Mods(), manage.data(), nullptr);
     if (result != LDAP_SUCCESS) {
         return connection.Failed(result);
     }
