@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 
 #include "CliTestSupport.h"
 #include "LdapTestSupport.h"
+#include "LoopbackListener.h"
 #include "TSlapdReplica.h"
 
 using Strings = std::vector<std::string>;
@@ -62,4 +65,33 @@ TEST(LdapReplica, ADeletionAimedAtTheCopyIsOneLineNamingWhereChangesGo) {
         EXPECT_EQ(lab.consumer.Dns("ou=A,o=Lab", "sub").size(), kSubtreeEntries) << args[1];
         EXPECT_EQ(lab.provider.Dns("ou=A,o=Lab", "sub").size(), kSubtreeEntries) << args[1];
     }
+}
+
+// The address is the server's word: shown cut to a bound, never followed. The copy's provider
+// is a port that takes connections and never answers.
+TEST(LdapReplica, AReferralsAddressIsShownCutToABound) {
+    int port = 0;
+    int provider = ListenOnLoopback(port);
+    ASSERT_GE(provider, 0);
+    std::string host;
+    for (int i = 0; i < 5; ++i) {
+        host += std::string(59, 'a') + ".";
+    }
+    TSlapdServer copy("o=Lab", LabLdif(kSubtree), "mdb",
+                      "syncrepl rid=001 provider=ldap://127.0.0.1:" + std::to_string(port) +
+                          " bindmethod=simple binddn=\"cn=Admin,o=Lab\" credentials=secret"
+                          " searchbase=\"o=Lab\" type=refreshAndPersist retry=\"60 +\" timeout=1\n"
+                          "updateref ldap://" +
+                          host + "example/\n");
+    ASSERT_TRUE(copy.Started());
+    TWorkstationFixture workstation;
+    WriteLdapWorkstation(workstation, copy.Uri(), "cn=user,o=Lab", "usersecret");
+
+    TProcessResult result = RunCli({"delete", "--yes", ".A.Lab"});
+    EXPECT_EQ(result.status, 1) << result.err;
+    std::string address = ("ldap://" + host).substr(0, 200) + "...";
+    EXPECT_EQ(Lines(result.out),
+              Strings{copy.Uri() + " is a read-only copy; changes go to " + address});
+    EXPECT_EQ(copy.Dns("ou=A,o=Lab", "sub").size(), kSubtreeEntries);
+    close(provider);
 }
