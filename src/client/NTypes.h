@@ -80,3 +80,6 @@ constexpr TNWCode kErrBadCredentials = -321;     // the server refused the bind
 constexpr TNWCode kErrSecureLink = -322;         // no protected link (TLS) to the server
 constexpr TNWCode kErrEntryExists = -323;        // adding an entry that is there already
 constexpr TNWCode kErrCheckUnsupported = -324;   // a removal cannot be checked without doing it
+constexpr TNWCode kErrReadOnlyCopy = -325;       // the server refers every change to another
+constexpr TNWCode kErrHoldsUnlisted = -326;      // the server counts children a listing lacks
+constexpr TNWCode kErrNotEmptyUnlisted = -327;   // not empty, with every child listed removed

@@ -38,6 +38,9 @@ struct TPending {
     // object of the walk is sent by its full name through the deletion's own context.
     TContextHandle context = 0;
     std::string name;
+    // Where its entry lies in the undo file, when it was kept: from `kept` up to `keptEnd`.
+    off_t kept = -1;
+    off_t keptEnd = -1;
 };
 
 struct TDeletion {
@@ -54,6 +57,13 @@ struct TDeletion {
     size_t inFlight = 0;
     size_t held = 0;
     bool topRemoved = false;
+    // A read-only copy refused a removal: its one line is written, and the entries kept for
+    // removals not made are taken back out of the undo file from `cutAt` on, which is sound
+    // while no entry of a removal made lies beyond it (`removedEnd`).
+    bool readOnly = false;
+    bool readOnlySaid = false;
+    off_t cutAt = -1;
+    off_t removedEnd = 0;
     // At most `window`: the unanswered and the answered behind them, in send order.
     std::deque<TPending> pending{};
     std::string text{};
@@ -77,6 +87,16 @@ bool Inside(const std::string& name, const std::string& container) {
            name[name.size() - container.size() - 1] == '.';
 }
 
+// A removal that was not made because the server takes no changes: nothing more is sent, and
+// its kept entry is to leave the undo file.
+void NotRemoved(TDeletion& deletion, const TPending& item) {
+    deletion.stopFlag = true;
+    deletion.readOnly = true;
+    if (item.kept >= 0 && (deletion.cutAt < 0 || item.kept < deletion.cutAt)) {
+        deletion.cutAt = item.kept;
+    }
+}
+
 void WriteLine(TDeletion& deletion, const TPending& item) {
     if (item.walkFailure) {
         deletion.hooks.failure(item.container, item.code, deletion.userData);
@@ -84,6 +104,21 @@ void WriteLine(TDeletion& deletion, const TPending& item) {
     }
     std::string& text = deletion.text;
     bool dryRun = DryRun(deletion);
+    if (item.code == kErrReadOnlyCopy) {
+        // Every removal would meet it: one line for the deletion, the directory's own, which
+        // names the server and where changes go.
+        deletion.stopFlag = true;
+        if (deletion.readOnlySaid) {
+            return;
+        }
+        deletion.readOnlySaid = true;
+        if (!item.message.empty()) {
+            const std::string none;
+            deletion.hooks.line(TDeleteLine{item.step, item.code, item.label, item.message, none},
+                                deletion.userData);
+            return;
+        }
+    }
     if (item.code == 0) {
         text.assign(dryRun ? "Would delete " : "Deleted ").append(item.label);
         if (item.step != TDeleteStep::Top) {
@@ -121,10 +156,19 @@ void Answered(TDeletion& deletion, uint64_t ticket, TNWCode code, std::string& m
         item.code = code;
         item.message = std::move(message);
         --deletion.inFlight;
+        if (code == kErrReadOnlyCopy) {
+            NotRemoved(deletion, item);
+        }
+        if (code == 0) {
+            deletion.removedEnd = std::max(deletion.removedEnd, item.keptEnd);
+        }
         if (code == 0 && deletion.undo != nullptr && !deletion.lastState.empty() &&
-            deletion.lastState != item.entry &&
-            !deletion.undo->AppendLastState(deletion.lastState, item.label)) {
-            deletion.stopFlag = true;
+            deletion.lastState != item.entry) {
+            if (deletion.undo->AppendLastState(deletion.lastState, item.label)) {
+                deletion.removedEnd = deletion.undo->Size();
+            } else {
+                deletion.stopFlag = true;
+            }
         }
         item.entry.clear();
         return;
@@ -139,14 +183,8 @@ void SendHeld(TDeletion& deletion) {
     if (!deletion.stopFlag && !deletion.undo->Sync(last->label)) {
         deletion.stopFlag = true;
     }
-    if (deletion.stopFlag) {
-        std::erase_if(deletion.pending, [](const TPending& item) { return item.held; });
-        deletion.held = 0;
-        WriteAnswered(deletion);
-        return;
-    }
     for (TPending& item : deletion.pending) {
-        if (!item.held) {
+        if (!item.held || deletion.stopFlag) {
             continue;
         }
         item.held = false;
@@ -155,9 +193,18 @@ void SendHeld(TDeletion& deletion) {
         if (item.answered) {
             item.message = ClientServerMessage(item.context);
         }
+        if (item.code == kErrReadOnlyCopy) {
+            NotRemoved(deletion, item);
+        }
         deletion.inFlight += item.answered ? 0 : 1;
         std::string().swap(item.name);
     }
+    std::erase_if(deletion.pending, [&](const TPending& item) {
+        if (item.held && deletion.readOnly) {
+            NotRemoved(deletion, item);
+        }
+        return item.held;
+    });
     deletion.held = 0;
     WriteAnswered(deletion);
 }
@@ -235,10 +282,12 @@ bool Keep(TDeletion& deletion, TContextHandle ctx, const std::string& name, TPen
         deletion.stopFlag = true;
         return false;
     }
+    item.kept = undo.Size();
     if (!undo.AppendUnsynced(item.entry, item.label)) {
         deletion.stopFlag = true;
         return false;
     }
+    item.keptEnd = undo.Size();
     return true;
 }
 
@@ -299,6 +348,17 @@ void Send(TDeletion& deletion, TContextHandle ctx, const std::string& name, TPen
     }
     deletion.pending.push_back(std::move(item));
     WriteAnswered(deletion);
+}
+
+// The undo file holds only what was removed: the entries a read-only copy kept from being
+// removed are cut off, when all of them lie after every entry removed. A copy that took some
+// removals and refused others sent before them leaves them there, and says so.
+void TakeBackUnremoved(TDeletion& deletion) {
+    if (deletion.removedEnd > deletion.cutAt) {
+        deletion.undo->HoldsUnremoved();
+        return;
+    }
+    deletion.undo->CutBack(deletion.cutAt);
 }
 
 void RemovingVisitor(const std::string& containerName, TNDSObj& rec, void* userData) {
@@ -364,6 +424,9 @@ bool DSDeleteSubtree(TContextHandle ctx, const std::string& container, uint32_t 
         Send(deletion, ctx, container, std::move(item), container, ctx, container);
     }
     TakeAllAnswers(deletion);
+    if (undo != nullptr && deletion.cutAt >= 0) {
+        TakeBackUnremoved(deletion);
+    }
     ClientFreeContext(deletion.sending);
     return deletion.topRemoved;
 }

@@ -70,6 +70,12 @@ extern "C" __attribute__((visibility("default"))) const char* NWstrerror(int32_t
             return "The entry already exists";
         case kErrCheckUnsupported:
             return "The directory cannot check a removal without making it";
+        case kErrReadOnlyCopy:
+            return "The directory server is a read-only copy that takes no changes";
+        case kErrHoldsUnlisted:
+            return "The container holds objects that cannot be listed";
+        case kErrNotEmptyUnlisted:
+            return "The container holds objects the bound user cannot list";
         default:
             return "Unknown error";
     }

@@ -179,6 +179,22 @@ TEST(CliUndo, ACheckedDryRunShowsWhatWouldFailAndRemovesNothing) {
     EXPECT_EQ(ListedObjects(".B.A.Acme"), Strings{"inetOrgPerson: y"});
 }
 
+// A directory that takes no changes after the first removal: one line, nothing more sent,
+// and the undo file holds the entry removed and nothing of the one refused.
+TEST(CliUndo, ARemovalReferredElsewhereIsOneLineAndLeavesOnlyWhatWasRemovedInTheFile) {
+    TWorkstationFixture workstation;
+    WriteAcmeWorkstation(workstation, R"(, "faults": {"remove": {"y.B.A.Acme": -325}})");
+    TProcessResult result = RunCli({"delete", "--yes", ".A.Acme"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(Lines(result.out),
+              (Strings{"Deleted inetOrgPerson: x.A.Acme",
+                       "Error deleting inetOrgPerson: y (" + NWErrorText(kErrReadOnlyCopy) + ")"}));
+    Strings kept = Entries(UndoFileOf(result));
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(kept[0].starts_with("dn: cn=x,ou=A,o=Acme\n")) << kept[0];
+    EXPECT_EQ(ListedObjects(".B.A.Acme"), Strings{"inetOrgPerson: y"});
+}
+
 TEST(CliUndo, RestoreTakesNothingFromAFileThatIsNotSound) {
     TWorkstationFixture workstation;
     WriteAcmeWorkstation(workstation);

@@ -25,7 +25,8 @@ TEST(NWstrerrorTest, EveryClientCodeHasItsOwnTextAndOthersAreUnknown) {
         kErrNoSuchTree,        kErrNameTooLong,         kErrNotStarted,        kErrStoreFailure,
         kErrBadIteration,      kErrSizeLimit,           kErrUnwilling,         kErrServerBusy,
         kErrServerUnavailable, kErrServerDown,          kErrTimeout,           kErrBadCredentials,
-        kErrSecureLink,        kErrEntryExists,         kErrCheckUnsupported};
+        kErrSecureLink,        kErrEntryExists,         kErrCheckUnsupported,  kErrReadOnlyCopy,
+        kErrHoldsUnlisted,     kErrNotEmptyUnlisted};
     std::set<std::string> texts;
     for (TNWCode code : codes) {
         std::string text = strError(code);
@@ -35,7 +36,7 @@ TEST(NWstrerrorTest, EveryClientCodeHasItsOwnTextAndOthersAreUnknown) {
     }
     EXPECT_EQ(texts.size(), std::size(codes));
     EXPECT_STREQ(strError(kErrNoSuchEntry), "No such entry");
-    for (TNWCode code : {5, -1, 0x8800, -300, -325}) {
+    for (TNWCode code : {5, -1, 0x8800, -300, -328}) {
         EXPECT_STREQ(strError(code), "Unknown error") << code;
     }
     dlclose(library);

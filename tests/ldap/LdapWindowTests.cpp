@@ -1,11 +1,12 @@
 // The window on a tree held by a private slapd: the user the server names, browsing,
-// choosing and deleting, with a removal the server refuses.
+// choosing and deleting, with a removal the server refuses and a read-only copy.
 
 #include <QLineEdit>
 
 #include "D_NW.h"
 #include "LdapTestSupport.h"
 #include "TMainFormTest.h"
+#include "TSlapdReplica.h"
 
 namespace {
 
@@ -61,4 +62,20 @@ TEST_F(TLdapWindowTest, OnASlapdTreeARefusedRemovalIsLoggedWithTheServersCode) {
                                                     NWErrorText(kErrNoAccess) + ")"}));
     EXPECT_EQ(server.Dns("ou=B,ou=A,o=Lab", "sub"),
               (TLines{"ou=B,ou=A,o=Lab", "cn=guarded,ou=B,ou=A,o=Lab"}));
+}
+
+TEST_F(TLdapWindowTest, OnAReadOnlyCopyTheDeletionIsOneLineNamingWhereChangesGo) {
+    TSlapdReplica replica(kLdif);
+    ASSERT_TRUE(replica.CopyHolds("ou=A,o=Lab", 5));
+    WriteLdapWorkstation(station, replica.consumer.Uri(), "cn=user,o=Lab", "usersecret");
+    Open();
+    Browse({"Lab"});
+    ClickEntry("A");
+    ClickDelete();
+
+    EXPECT_EQ(Lines(form->ListBoxLeaf),
+              TLines{replica.consumer.Uri() + " is a read-only copy; changes go to " +
+                     replica.provider.Uri()});
+    EXPECT_EQ(Lines(form->ListBoxCont), TLines{});
+    EXPECT_EQ(replica.consumer.Dns("ou=A,o=Lab", "sub").size(), 5u);
 }

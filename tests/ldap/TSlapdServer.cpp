@@ -44,7 +44,7 @@ std::string TestCertificates() {
 }
 
 TSlapdServer::TSlapdServer(const std::string& suffix, const std::string& ldif,
-                           const std::string& backend)
+                           const std::string& backend, const std::string& databaseConfig)
     : suffix(suffix) {
     std::filesystem::create_directories(LDAP_TEST_ROOT);
     std::string pattern = LDAP_TEST_ROOT "/server-XXXXXX";
@@ -53,6 +53,9 @@ TSlapdServer::TSlapdServer(const std::string& suffix, const std::string& ldif,
     }
     folder = pattern;
     std::ofstream(folder + "/data.ldif") << ldif;
+    if (!databaseConfig.empty()) {
+        std::ofstream(folder + "/database.conf") << databaseConfig;
+    }
     TProcessResult result =
         Script({"start", folder, TestCertificates(), suffix, folder + "/data.ldif", backend});
     started = result.status == 0;
@@ -105,7 +108,7 @@ std::vector<std::string> TSlapdServer::Dns(const std::string& base,
                                            const std::string& scope) const {
     TProcessResult result =
         RunProgram("/usr/bin/ldapsearch",
-                   {"-x", "-LLL", "-o", "ldif-wrap=no", "-H", uri, "-D", RootDn(), "-y",
+                   {"-x", "-LLL", "-M", "-o", "ldif-wrap=no", "-H", uri, "-D", RootDn(), "-y",
                     folder + "/root.secret", "-b", base, "-s", scope, "(objectClass=*)", "1.1"});
     return SearchedDns(result.out);
 }

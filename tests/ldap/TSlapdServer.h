@@ -11,9 +11,10 @@
 class TSlapdServer {
 public:
     // `ldif` is loaded with slapadd before the server starts. `backend` is "mdb" or "ldif"
-    // (which refuses the pre-read and No-Op controls).
+    // (which refuses the pre-read and No-Op controls). `databaseConfig` ends the database's
+    // configuration (a module with its overlay, syncrepl).
     TSlapdServer(const std::string& suffix, const std::string& ldif,
-                 const std::string& backend = "mdb");
+                 const std::string& backend = "mdb", const std::string& databaseConfig = "");
     ~TSlapdServer();
     TSlapdServer(const TSlapdServer&) = delete;
     TSlapdServer& operator=(const TSlapdServer&) = delete;
@@ -30,8 +31,8 @@ public:
     void Resume();
     void Restart();
 
-    // The DNs below `base` (scope "one", "sub" or "base") as the root DN sees them; a base
-    // that is not there gives none.
+    // The DNs below `base` (scope "one", "sub" or "base") as the root DN sees them, referral
+    // objects as entries (ManageDsaIT); a base that is not there gives none.
     std::vector<std::string> Dns(const std::string& base, const std::string& scope) const;
     // ldapadd as the root DN.
     TProcessResult Add(const std::string& ldif) const;

@@ -2,8 +2,9 @@
 
 #include "TLdapConnection.h"
 
-int DeleteWithControl(LDAP* ld, const std::string& dn, LDAPControl* control, TControls& returned) {
-    LDAPControl* controls[] = {control, nullptr};
+int DeleteWithControls(LDAP* ld, const std::string& dn, LDAPControl** controls, TControls& returned,
+                       std::string& referral) {
+    referral.clear();
     int id = 0;
     int result = ldap_delete_ext(ld, dn.c_str(), controls, nullptr, &id);
     if (result != LDAP_SUCCESS) {
@@ -21,9 +22,20 @@ int DeleteWithControl(LDAP* ld, const std::string& dn, LDAPControl* control, TCo
         return code;
     }
     int error = LDAP_OTHER;
-    result = ldap_parse_result(ld, answer.message, &error, nullptr, nullptr, nullptr,
+    char** referrals = nullptr;
+    result = ldap_parse_result(ld, answer.message, &error, nullptr, nullptr, &referrals,
                                &returned.controls, 0);
+    if (referrals != nullptr && referrals[0] != nullptr) {
+        referral = referrals[0];
+    }
+    ber_memvfree(reinterpret_cast<void**>(referrals));
     return result != LDAP_SUCCESS ? result : error;
+}
+
+LDAPControl* ManageDsaItControl() {
+    static char oid[] = LDAP_CONTROL_MANAGEDSAIT;
+    static LDAPControl control{oid, berval{0, nullptr}, 1};
+    return &control;
 }
 
 LDAPControl* NewPreReadControl() {

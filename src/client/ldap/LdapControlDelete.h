@@ -1,5 +1,6 @@
 #pragma once
-// Deletes that carry a request control, for undo (pre-read) and for checked removals (No-Op).
+// Deletes that carry request controls, for undo (pre-read), for checked removals (No-Op) and for
+// referral objects (ManageDsaIT).
 
 #include <ldap.h>
 
@@ -7,9 +8,14 @@
 
 #include "LdapFree.h"
 
-// Deletes `dn` with `control`: the server's result code, and in `returned` the controls its
-// answer carried. A wait past the operation timeout is LDAP_TIMEOUT.
-int DeleteWithControl(LDAP* ld, const std::string& dn, LDAPControl* control, TControls& returned);
+// Deletes `dn` with `controls` (null-ended): the server's result code, in `returned` the
+// controls its answer carried, and in `referral` the first URL of a referral it answered
+// with. A wait past the operation timeout is LDAP_TIMEOUT.
+int DeleteWithControls(LDAP* ld, const std::string& dn, LDAPControl** controls, TControls& returned,
+                       std::string& referral);
+
+// The critical ManageDsaIT control (RFC 3296): a referral object is an entry like any other.
+LDAPControl* ManageDsaItControl();
 
 // The critical pre-read control (RFC 4527) asking for every user attribute; nullptr when it
 // cannot be made. Freed with ldap_control_free.

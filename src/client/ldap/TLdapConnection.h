@@ -32,6 +32,8 @@ public:
     // What the server said about the last failure, empty when it said nothing.
     const std::string& Diagnostic() const { return diagnostic; }
     void ClearDiagnostic() { diagnostic.clear(); }
+    // A failure the store words itself, in place of the server's message.
+    void SetDiagnostic(std::string text) { diagnostic = std::move(text); }
 
     // Waits for one operation.
     static timeval OperationTimeout();

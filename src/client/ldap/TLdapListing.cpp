@@ -1,5 +1,8 @@
 #include "TLdapListing.h"
 
+#include <algorithm>
+
+#include "LdapControlDelete.h"
 #include "LdapEntryClass.h"
 #include "LdapEntryLdif.h"
 #include "LdapFree.h"
@@ -24,18 +27,25 @@ namespace {
 
 char structural[] = "structuralObjectClass";
 char subordinates[] = "hasSubordinates";
+char subordinateCount[] = "numSubordinates";
+char referral[] = "ref";
 
 }  // namespace
 
 char** ListingAttributes() {
     static char everyUserAttribute[] = "*";
-    static char* attributes[] = {everyUserAttribute, structural, subordinates, nullptr};
+    static char* attributes[] = {everyUserAttribute, referral,         structural,
+                                 subordinates,       subordinateCount, nullptr};
     return attributes;
 }
 
 char** ListingOperational() {
-    static char* attributes[] = {structural, subordinates, nullptr};
+    static char* attributes[] = {structural, subordinates, subordinateCount, nullptr};
     return attributes;
+}
+
+std::array<LDAPControl*, 3> ListingControls(LDAPControl* page, bool manageDsaIT) {
+    return {page, manageDsaIT ? ManageDsaItControl() : nullptr, nullptr};
 }
 
 bool ReadLdapEntry(TLdapConnection& connection, LDAP* ld, LDAPMessage* entry, TDottedName& name,
@@ -52,8 +62,17 @@ bool ReadLdapEntry(TLdapConnection& connection, LDAP* ld, LDAPMessage* entry, TD
     }
     child.rdn = name.front();
     child.baseClass = LdapEntryClass(connection, ld, entry);
-    child.container = IsContainerClass(child.baseClass) ||
-                      LowerAscii(FirstValue(ld, entry, "hasSubordinates")) == "true";
+    child.ownRecord = !FirstValue(ld, entry, "ref").empty();
+    std::string has = FirstValue(ld, entry, "hasSubordinates");
+    bool hasChildren = LowerAscii(has) == "true";
+    child.container = IsContainerClass(child.baseClass) || hasChildren;
+    child.subordinates = has.empty() ? -1 : hasChildren ? 1 : 0;
+    // A count that is no number is no count.
+    std::string count = FirstValue(ld, entry, "numSubordinates");
+    if (!count.empty() && count.size() < 19 &&
+        count.find_first_not_of("0123456789") == std::string::npos) {
+        child.subordinates = std::max<int64_t>(child.subordinates, std::stoll(count));
+    }
     return true;
 }
 
@@ -93,8 +112,8 @@ void TLdapListing::Add(TLdapChild child) {
     children.push_back(std::move(child));
 }
 
-TNWCode TLdapListing::Fetch(TLdapConnection& connection, const std::string& dn,
-                            TNWCode& limitCode) {
+TNWCode TLdapListing::Fetch(TLdapConnection& connection, const std::string& dn, TNWCode& limitCode,
+                            bool manageDsaIT) {
     limitCode = 0;
     TNWCode code = 0;
     std::string reason;
@@ -113,11 +132,12 @@ TNWCode TLdapListing::Fetch(TLdapConnection& connection, const std::string& dn,
         if (result != LDAP_SUCCESS) {
             return connection.Failed(result);
         }
-        LDAPControl* controls[] = {page, nullptr};
+        std::array<LDAPControl*, 3> controls = ListingControls(page, manageDsaIT);
         timeval timeout = TLdapConnection::OperationTimeout();
         TMessage answer;
-        result = ldap_search_ext_s(ld, dn.c_str(), LDAP_SCOPE_ONELEVEL, filter, ListingAttributes(),
-                                   0, controls, nullptr, &timeout, LDAP_NO_LIMIT, &answer.message);
+        result =
+            ldap_search_ext_s(ld, dn.c_str(), LDAP_SCOPE_ONELEVEL, filter, ListingAttributes(), 0,
+                              controls.data(), nullptr, &timeout, LDAP_NO_LIMIT, &answer.message);
         ldap_control_free(page);
         if (result != LDAP_SUCCESS && result != LDAP_SIZELIMIT_EXCEEDED &&
             result != LDAP_ADMINLIMIT_EXCEEDED) {

@@ -5,6 +5,7 @@
 // an entry kept in an undo file needs no read of its own; a listing that a size limit cut short
 // is searched again when its end is reached, and only children not seen before are added.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -19,9 +20,16 @@ struct TLdapChild {
     std::string baseClass;
     bool container = false;
     bool removed = false;
+    // The fewest children the server says the entry has (numSubordinates, or 1 for
+    // hasSubordinates TRUE); -1 when it does not say.
+    int64_t subordinates = -1;
     // The entry as the listing found it, as the LDIF record an undo file keeps; dropped once
     // the entry is removed.
     std::string record;
+    // The record holds what a read of the user attributes, the pre-read control's too, leaves
+    // out (a subentry's subtreeSpecification, a referral object's ref): it is the only whole
+    // record of the entry.
+    bool ownRecord = false;
 };
 
 // One entry of a search answer on `connection`: its full name and what a listing shows of
@@ -29,10 +37,18 @@ struct TLdapChild {
 bool ReadLdapEntry(TLdapConnection& connection, LDAP* ld, LDAPMessage* entry, TDottedName& name,
                    TLdapChild& child);
 
-// The attributes a listing asks for, as libldap takes them: every user attribute, and the
-// operational ones a listing reads, which ListingOperational() names alone.
+// The attributes a listing asks for, as libldap takes them: every user attribute, a referral
+// object's ref, and the operational ones a listing reads, which ListingOperational() names
+// alone.
 char** ListingAttributes();
 char** ListingOperational();
+
+// The subentries control (RFC 3672), under the OID servers list it by.
+constexpr const char* kSubentriesControl = "1.3.6.1.4.1.4203.1.10.1";
+
+// The server controls of a listing's search, null-ended: the page, then ManageDsaIT where the
+// server offers it, so that referral objects come back as entries rather than references.
+std::array<LDAPControl*, 3> ListingControls(LDAPControl* page, bool manageDsaIT);
 
 // An RDN as lookups compare it: type and value in lower case.
 std::string RdnKey(const TRdn& rdn);
@@ -41,7 +57,11 @@ class TLdapListing {
 public:
     // Searches the server and adds the children not listed before. `limitCode` gets
     // kErrSizeLimit when the server stopped early, else 0.
-    TNWCode Fetch(TLdapConnection& connection, const std::string& dn, TNWCode& limitCode);
+    TNWCode Fetch(TLdapConnection& connection, const std::string& dn, TNWCode& limitCode,
+                  bool manageDsaIT);
+    // Adds the subentries (RFC 3672) below `dn`, which a plain search leaves out: one search
+    // with the subentries control, for a server that offers it.
+    TNWCode FetchSubentries(TLdapConnection& connection, const std::string& dn, TNWCode& limitCode);
 
     std::vector<TLdapChild>& Children() { return children; }
     bool CutShort() const { return cutShort; }

@@ -132,8 +132,13 @@ std::vector<TLdapChild> TLdapStore::VirtualChildren(const TDottedName& node) con
         }
         if (below && !known) {
             bool whole = suffix.name.size() == depth + 1;
-            children.push_back(TLdapChild{
-                rdn, whole ? suffix.baseClass : ImplicitClass(rdn.type), true, false, {}});
+            children.push_back(TLdapChild{rdn,
+                                          whole ? suffix.baseClass : ImplicitClass(rdn.type),
+                                          true,
+                                          false,
+                                          -1,
+                                          {},
+                                          false});
         }
     }
     return children;
@@ -146,6 +151,17 @@ TLdapListing* TLdapStore::Cached(const std::string& key) {
     }
     found->second->lastUse = ++uses;
     return found->second.get();
+}
+
+TLdapChild* TLdapStore::Listed(const TDottedName& name) {
+    TLdapListing* listing = Cached(DnKey(TDottedName(name.begin() + 1, name.end())));
+    bool several = false;
+    return listing != nullptr ? listing->Match(name.front(), several) : nullptr;
+}
+
+bool TLdapStore::OwnRecord(const TDottedName& name) {
+    TLdapChild* child = Listed(name);
+    return child != nullptr && child->ownRecord;
 }
 
 TLdapListing& TLdapStore::NewListing(const std::string& key) {
@@ -167,7 +183,22 @@ bool TLdapStore::EverContainer(const TDottedName& name) const {
 }
 
 TNWCode TLdapStore::Fetch(TLdapListing& listing, const TDottedName& name, TNWCode& limitCode) {
-    if (TNWCode code = listing.Fetch(connection, DottedNameToDn(name), limitCode)) {
+    TNWCode code = 0;
+    std::string reason;
+    LDAP* ld = connection.Handle(code, reason);
+    if (ld == nullptr || (code = KnowControls(ld)) != 0) {
+        return code;
+    }
+    std::string dn = DottedNameToDn(name);
+    std::string key = DnKey(name);
+    auto claim = claims.find(key);
+    int64_t claimed = claim != claims.end() ? claim->second : -1;
+    if ((code = listing.Fetch(connection, dn, limitCode, support.manageDsaIT)) != 0) {
+        return code;
+    }
+    // Subentries take a search of their own, spared where the server says nothing is below.
+    if (support.subentries && claimed != 0 &&
+        (code = listing.FetchSubentries(connection, dn, limitCode)) != 0) {
         return code;
     }
     TDottedName childName = name;
@@ -175,11 +206,16 @@ TNWCode TLdapStore::Fetch(TLdapListing& listing, const TDottedName& name, TNWCod
     for (TLdapChild& child : listing.Children()) {
         childName.front() = child.rdn;
         if (child.container) {
-            containers.insert(DnKey(childName));
+            std::string childKey = DnKey(childName);
+            if (child.subordinates >= 0) {
+                claims[childKey] = child.subordinates;
+            }
+            containers.insert(std::move(childKey));
         } else if (!child.removed && EverContainer(childName)) {
             child.container = true;
         }
     }
+    NoteUnlisted(listing, key, claimed);
     return 0;
 }
 
@@ -193,9 +229,10 @@ TNWCode TLdapStore::ReadEntry(const TDottedName& name, TResolved& resolved) {
     char filter[] = "(objectClass=*)";
     timeval timeout = TLdapConnection::OperationTimeout();
     TMessage answer;
-    int result =
-        ldap_search_ext_s(ld, DottedNameToDn(name).c_str(), LDAP_SCOPE_BASE, filter,
-                          ListingAttributes(), 0, nullptr, nullptr, &timeout, 1, &answer.message);
+    std::array<LDAPControl*, 2> manage = Manage();
+    int result = ldap_search_ext_s(ld, DottedNameToDn(name).c_str(), LDAP_SCOPE_BASE, filter,
+                                   ListingAttributes(), 0, manage.data(), nullptr, &timeout, 1,
+                                   &answer.message);
     if (result != LDAP_SUCCESS) {
         return connection.Failed(result);
     }
@@ -209,6 +246,9 @@ TNWCode TLdapStore::ReadEntry(const TDottedName& name, TResolved& resolved) {
     resolved.container = child.container || EverContainer(resolved.name);
     if (child.container) {
         containers.insert(DnKey(resolved.name));
+        if (child.subordinates >= 0) {
+            claims[DnKey(resolved.name)] = child.subordinates;
+        }
     }
     return 0;
 }
@@ -393,9 +433,11 @@ TNWCode TLdapStore::Removable(const TDottedName& name, TResolved& resolved, LDAP
 }
 
 TNWCode TLdapStore::DeleteEntry(LDAP* ld, const TDottedName& name) {
-    int result = ldap_delete_ext_s(ld, DottedNameToDn(name).c_str(), nullptr, nullptr);
+    TControls returned;
+    std::string referral;
+    int result = DeleteEntryWith(ld, name, nullptr, returned, referral);
     if (result != LDAP_SUCCESS) {
-        return connection.Failed(result);
+        return RemovalFailed(name, result, referral);
     }
     Forget(name);
     return 0;
@@ -413,6 +455,8 @@ void TLdapStore::Forget(const TDottedName& removed) {
     std::string key = DnKey(removed);
     listings.erase(key);
     containers.erase(key);
+    claims.erase(key);
+    unlisted.erase(key);
 }
 
 void TLdapStore::Added(const TDottedName& added) {

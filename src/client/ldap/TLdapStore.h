@@ -4,6 +4,7 @@
 // browsed through, not removed. Listings are kept per container (TLdapListing), so names the
 // walk hands back are found without asking the server again.
 
+#include <array>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "LdapFree.h"
 #include "TLdapConnection.h"
 #include "TLdapListing.h"
 #include "internal/TDirectoryStore.h"
@@ -57,8 +59,10 @@ private:
     // finds out again.
     struct TControlSupport {
         uint64_t losses = 0;
-        bool preReadKnown = false;
+        bool controlsKnown = false;  // the root DSE's supportedControl read
         bool preRead = false;
+        bool manageDsaIT = false;
+        bool subentries = false;
         bool noOpKnown = false;
         const char* noOp = nullptr;  // the OID of the No-Op control it honours
     };
@@ -82,6 +86,10 @@ private:
     TNWCode ReadUser(LDAP* ld, std::string& reason);
     std::vector<TLdapChild> VirtualChildren(const TDottedName& node) const;
     TLdapListing* Cached(const std::string& key);
+    // The child of its parent's listing `name` stands for; nullptr when none is kept.
+    TLdapChild* Listed(const TDottedName& name);
+    // Whether the listing's record of `name` is the only whole one (TLdapChild::ownRecord).
+    bool OwnRecord(const TDottedName& name);
     TLdapListing& NewListing(const std::string& key);
     bool EverContainer(const TDottedName& name) const;
     // Lists `name` into `listing`, keeping each container flag once it was set.
@@ -105,9 +113,27 @@ private:
 
     // What is known of the connection as it is now.
     TControlSupport& Support();
-    // Reads whether the server offers the pre-read control, unless the connection knows.
-    TNWCode KnowPreReadSupport(LDAP* ld);
+    // Reads which of the controls the store uses the server offers, unless the connection
+    // knows.
+    TNWCode KnowControls(LDAP* ld);
+    // ManageDsaIT, null-ended, where the connection is known to offer it; none otherwise.
+    std::array<LDAPControl*, 2> Manage();
+    // A removal's controls, null-ended: ManageDsaIT where offered, and `extra` (may be null).
+    std::array<LDAPControl*, 3> RemovalControls(LDAPControl* extra);
+    // Deletes with RemovalControls(extra).
+    int DeleteEntryWith(LDAP* ld, const TDottedName& name, LDAPControl* extra, TControls& returned,
+                        std::string& referral);
+
+    // The code of a removal the server refused. A referral says that the server takes no
+    // changes: the diagnostic then names it and where changes go. A container refused as not
+    // empty once every child its whole listing showed is gone holds what the user cannot see.
+    TNWCode RemovalFailed(const TDottedName& name, int result, const std::string& referral);
+    bool ListedWhole(const TDottedName& name);
+    // Whether the server counts more children below `key` than its listing holds.
+    void NoteUnlisted(TLdapListing& listing, const std::string& key, int64_t claimed);
     TNWCode ProbeNoOp(LDAP* ld, const TDottedName& name);
+    // A removal of `name` with the No-Op control `oid`: the server's result code.
+    int NoOpDelete(LDAP* ld, const TDottedName& name, const char* oid, std::string& referral);
 
     TLdapConnection connection;
     TDottedName defaultContext;
@@ -116,6 +142,10 @@ private:
     bool hasUser = false;
     std::unordered_map<std::string, std::unique_ptr<TLdapListing>> listings;  // by lower DN
     std::unordered_set<std::string> containers;  // lower DNs of entries seen holding others
+    // Of containers: the fewest children the server says each has, and those whose whole
+    // listing showed fewer.
+    std::unordered_map<std::string, int64_t> claims;
+    std::unordered_set<std::string> unlisted;
     uint64_t uses = 0;
     uint64_t losses = 0;  // of the connection, when the listings were last known good
     TControlSupport support;

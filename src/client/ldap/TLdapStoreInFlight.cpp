@@ -24,13 +24,10 @@ TNWCode TLdapStore::SendRemoval(const TDottedName& name, bool keepEntry, uint64_
         return code;
     }
     AnswerLostRemovals();
-    bool preRead = false;
-    if (keepEntry) {
-        if (TNWCode code = KnowPreReadSupport(ld)) {
-            return code;
-        }
-        preRead = support.preRead;
+    if (TNWCode code = KnowControls(ld)) {
+        return code;
     }
+    bool preRead = keepEntry && support.preRead && !OwnRecord(resolved.name);
     return SendDelete(ld, TInFlight{ticket, std::move(resolved.name), keepEntry, preRead});
 }
 
@@ -39,10 +36,10 @@ TNWCode TLdapStore::SendDelete(LDAP* ld, TInFlight removal) {
     if (removal.preRead && (preRead = NewPreReadControl()) == nullptr) {
         return kErrStoreFailure;
     }
-    LDAPControl* controls[] = {preRead, nullptr};
+    std::array<LDAPControl*, 3> controls = RemovalControls(preRead);
     int id = 0;
-    int result = ldap_delete_ext(ld, DottedNameToDn(removal.name).c_str(),
-                                 preRead != nullptr ? controls : nullptr, nullptr, &id);
+    int result =
+        ldap_delete_ext(ld, DottedNameToDn(removal.name).c_str(), controls.data(), nullptr, &id);
     ldap_control_free(preRead);
     if (result != LDAP_SUCCESS) {
         return connection.Failed(result);
@@ -122,9 +119,12 @@ void TLdapStore::AwaitAnswer(int waitMilliseconds) {
     inFlight.erase(found);
     int error = LDAP_OTHER;
     TControls returned;
-    int parsed = ldap_parse_result(ld, message.message, &error, nullptr, nullptr, nullptr,
+    char** referrals = nullptr;
+    int parsed = ldap_parse_result(ld, message.message, &error, nullptr, nullptr, &referrals,
                                    &returned.controls, 0);
     error = parsed != LDAP_SUCCESS ? parsed : error;
+    std::string referral = referrals != nullptr && referrals[0] != nullptr ? referrals[0] : "";
+    ber_memvfree(reinterpret_cast<void**>(referrals));
     if (removal.preRead && error == LDAP_UNAVAILABLE_CRITICAL_EXTENSION) {
         // Without the control what was read before the removal is all there is.
         support.preRead = false;
@@ -138,7 +138,7 @@ void TLdapStore::AwaitAnswer(int waitMilliseconds) {
     TRemovalAnswer answer{removal.ticket, 0, {}, {}};
     if (error != LDAP_SUCCESS) {
         // Parsing the answer made its diagnostic the connection's own.
-        answer.code = connection.Failed(error);
+        answer.code = RemovalFailed(removal.name, error, referral);
         answer.message = connection.Diagnostic();
         answered.push_back(std::move(answer));
         return;

@@ -1,12 +1,9 @@
 // The LDAP store's reads of entries for an undo file, its removals that hand back what they
 // removed, its additions of entries kept so, and its removals checked without removing.
 
-#include <algorithm>
-
 #include "LdapControlDelete.h"
 #include "LdapEntryClass.h"
 #include "LdapEntryLdif.h"
-#include "LdapResults.h"
 #include "TLdapAddRecord.h"
 #include "TLdapStore.h"
 #include "ldif/LdapDn.h"
@@ -21,36 +18,20 @@ const char* const kNoOpControls[] = {"1.3.6.1.4.1.4203.1.10.2", LDAP_CONTROL_NOO
 // server that ignored the control would find nothing to remove.
 constexpr const char* kProbeRdn = "cn=treefell-no-op-probe,";
 
-int NoOpDelete(LDAP* ld, const std::string& dn, const char* oid) {
+}  // namespace
+
+int TLdapStore::NoOpDelete(LDAP* ld, const TDottedName& name, const char* oid,
+                           std::string& referral) {
     LDAPControl control{const_cast<char*>(oid), berval{0, nullptr}, 1};
     TControls returned;
-    return DeleteWithControl(ld, dn, &control, returned);
+    return DeleteEntryWith(ld, name, &control, returned, referral);
 }
-
-}  // namespace
 
 TLdapStore::TControlSupport& TLdapStore::Support() {
     if (support.losses != connection.Losses()) {
         support = TControlSupport{connection.Losses()};
     }
     return support;
-}
-
-TNWCode TLdapStore::KnowPreReadSupport(LDAP* ld) {
-    if (Support().preReadKnown) {
-        return 0;
-    }
-    char supported[] = "supportedControl";
-    std::vector<std::string> controls;
-    int result = ReadRootDse(ld, supported, controls);
-    if (LdapConnectionLost(result)) {
-        return connection.Failed(result);
-    }
-    // A root DSE that cannot be read offers nothing.
-    support.preReadKnown = true;
-    support.preRead = result == LDAP_SUCCESS && std::find(controls.begin(), controls.end(),
-                                                          LDAP_CONTROL_PRE_READ) != controls.end();
-    return 0;
 }
 
 TNWCode TLdapStore::ReadEntryRecord(const TDottedName& name, std::string& entry) {
@@ -62,20 +43,14 @@ TNWCode TLdapStore::ReadEntryRecord(const TDottedName& name, std::string& entry)
     }
     // With the pre-read control the removal hands back the entry as it was removed, so the
     // listing's record of it serves, and a change since is added to the file after it.
-    if (TNWCode code = KnowPreReadSupport(ld)) {
+    if (TNWCode code = KnowControls(ld)) {
         return code;
     }
-    if (support.preRead) {
-        TDottedName parent(resolved.name.begin() + 1, resolved.name.end());
-        TLdapListing* listing = Cached(DnKey(parent));
-        bool several = false;
-        TLdapChild* child =
-            listing != nullptr ? listing->Match(resolved.name.front(), several) : nullptr;
-        if (child != nullptr && !child->record.empty()) {
-            entry = child->record;
-            NameRecordClass(connection, entry);
-            return 0;
-        }
+    TLdapChild* child = Listed(resolved.name);
+    if (child != nullptr && !child->record.empty() && (support.preRead || child->ownRecord)) {
+        entry = child->record;
+        NameRecordClass(connection, entry);
+        return 0;
     }
     std::string dn = DottedNameToDn(resolved.name);
     char everyUserAttribute[] = "*";
@@ -83,8 +58,9 @@ TNWCode TLdapStore::ReadEntryRecord(const TDottedName& name, std::string& entry)
     char filter[] = "(objectClass=*)";
     timeval timeout = TLdapConnection::OperationTimeout();
     TMessage answer;
-    int result = ldap_search_ext_s(ld, dn.c_str(), LDAP_SCOPE_BASE, filter, attributes, 0, nullptr,
-                                   nullptr, &timeout, 1, &answer.message);
+    std::array<LDAPControl*, 2> manage = Manage();
+    int result = ldap_search_ext_s(ld, dn.c_str(), LDAP_SCOPE_BASE, filter, attributes, 0,
+                                   manage.data(), nullptr, &timeout, 1, &answer.message);
     if (result != LDAP_SUCCESS) {
         return connection.Failed(result);
     }
@@ -106,11 +82,11 @@ TNWCode TLdapStore::RemoveKeepingEntry(const TDottedName& name, std::string& ent
     if (TNWCode code = Removable(name, resolved, ld)) {
         return code;
     }
-    if (TNWCode code = KnowPreReadSupport(ld)) {
+    if (TNWCode code = KnowControls(ld)) {
         return code;
     }
     // Without the pre-read control what was read before the removal is all there is.
-    if (!support.preRead) {
+    if (!support.preRead || OwnRecord(resolved.name)) {
         return DeleteEntry(ld, resolved.name);
     }
     std::string dn = DottedNameToDn(resolved.name);
@@ -119,14 +95,15 @@ TNWCode TLdapStore::RemoveKeepingEntry(const TDottedName& name, std::string& ent
         return kErrStoreFailure;
     }
     TControls returned;
-    int result = DeleteWithControl(ld, dn, preRead, returned);
+    std::string referral;
+    int result = DeleteEntryWith(ld, resolved.name, preRead, returned, referral);
     ldap_control_free(preRead);
     if (result == LDAP_UNAVAILABLE_CRITICAL_EXTENSION) {
         support.preRead = false;
         return DeleteEntry(ld, resolved.name);
     }
     if (result != LDAP_SUCCESS) {
-        return connection.Failed(result);
+        return RemovalFailed(resolved.name, result, referral);
     }
     Forget(resolved.name);
     // An answer that cannot be read leaves the entry as read before the removal.
@@ -156,10 +133,13 @@ TNWCode TLdapStore::AddEntry(const std::string& entry) {
     TNWCode code = 0;
     std::string reason;
     LDAP* ld = connection.Handle(code, reason);
-    if (ld == nullptr) {
+    if (ld == nullptr || (code = KnowControls(ld)) != 0) {
         return code;
     }
-    int result = ldap_add_ext_s(ld, DottedNameToDn(name).c_str(), record.Mods(), nullptr, nullptr);
+    // With ManageDsaIT a referral object is added as the entry it was.
+    std::array<LDAPControl*, 2> manage = Manage();
+    int result =
+        ldap_add_ext_s(ld, DottedNameToDn(name).c_str(), record.Mods(), manage.data(), nullptr);
     if (result != LDAP_SUCCESS) {
         return connection.Failed(result);
     }
@@ -171,15 +151,20 @@ TNWCode TLdapStore::AddEntry(const std::string& entry) {
 // "no such object" by a server that honours the control, "unavailable critical extension"
 // by one that does not know it.
 TNWCode TLdapStore::ProbeNoOp(LDAP* ld, const TDottedName& name) {
-    std::string probe = kProbeRdn + DottedNameToDn(name);
+    std::string problem;
+    TDottedName probe = DnToDottedName(kProbeRdn + DottedNameToDn(name), problem);
+    if (!problem.empty()) {
+        return kErrBadName;
+    }
     for (const char* oid : kNoOpControls) {
-        int result = NoOpDelete(ld, probe, oid);
+        std::string referral;
+        int result = NoOpDelete(ld, probe, oid, referral);
         if (result == LDAP_UNAVAILABLE_CRITICAL_EXTENSION) {
             continue;
         }
         if (result != LDAP_NO_SUCH_OBJECT && result != LDAP_X_NO_OPERATION &&
             result != LDAP_SUCCESS) {
-            return connection.Failed(result);
+            return RemovalFailed(name, result, referral);
         }
         support.noOpKnown = true;
         // A plain success: the server removed what it was asked to leave, and is not asked
@@ -206,8 +191,13 @@ TNWCode TLdapStore::CheckRemove(const TDottedName& name) {
     if (support.noOp == nullptr) {
         return kErrCheckUnsupported;
     }
+    // The server counts more below it than its whole listing showed.
+    if (unlisted.count(DnKey(resolved.name)) != 0) {
+        return kErrHoldsUnlisted;
+    }
     // Critical: a server that cannot leave the entry in place refuses the whole request.
-    int result = NoOpDelete(ld, DottedNameToDn(resolved.name), support.noOp);
+    std::string referral;
+    int result = NoOpDelete(ld, resolved.name, support.noOp, referral);
     switch (result) {
         case LDAP_X_NO_OPERATION:
         case LDAP_NOT_ALLOWED_ON_NONLEAF:  // refused only for what it holds
@@ -222,6 +212,6 @@ TNWCode TLdapStore::CheckRemove(const TDottedName& name) {
             Forget(resolved.name);
             return kErrStoreFailure;
         default:
-            return connection.Failed(result);
+            return RemovalFailed(resolved.name, result, referral);
     }
 }

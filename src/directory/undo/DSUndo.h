@@ -49,6 +49,13 @@ public:
     bool AppendLastState(const std::string& entry, const std::string& label);
     // The entry of `label` could not be read, so it is not removed: Problem() says so.
     void Unreadable(const std::string& label, const std::string& reason);
+    // Where the whole entries written end: the next entry begins there.
+    off_t Size() const { return size; }
+    // Takes the entries from `end` on back out, synced: they were kept for removals that
+    // were never made. False with the reason in Problem() when the file cannot be cut.
+    bool CutBack(off_t end);
+    // Entries kept for removals not made lie among those removed: Problem() says so.
+    void HoldsUnremoved();
     bool IsOpen() const { return file >= 0; }
     const std::string& Path() const { return path; }
     const std::string& Problem() const { return writeProblem; }

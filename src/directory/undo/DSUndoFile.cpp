@@ -195,6 +195,26 @@ void TUndoFile::Unreadable(const std::string& label, const std::string& reason) 
                    path + " and was not removed";
 }
 
+bool TUndoFile::CutBack(off_t end) {
+    if (writeFailed || end < 0 || end > size) {
+        return false;
+    }
+    if (ftruncate(file, end) != 0 || lseek(file, end, SEEK_SET) != end) {
+        writeFailed = true;
+        writeProblem = SystemReason(path + " cannot be cut back") +
+                       "; it also holds entries that were not removed";
+        return false;
+    }
+    size = end;
+    return SyncAll("it may still hold entries that were not removed");
+}
+
+void TUndoFile::HoldsUnremoved() {
+    writeProblem = path +
+                   " also holds entries that were not removed, among those removed; a restore "
+                   "finds them there already";
+}
+
 bool DSOpenUndoFile(TContextHandle ctx, const std::string& container, const std::string& chosen,
                     bool turnedOff, TUndoFile& undo, std::string& problem) {
     if (turnedOff || !ClientUndoWanted()) {
