@@ -131,24 +131,19 @@ void Answered(TDeletion& deletion, uint64_t ticket, TNWCode code, std::string& m
     }
 }
 
-// Sends the removals held, once their entries are synced. After a stop, or when the sync
-// fails, they are not sent and get no line: their objects are still there.
+// Sends the removals held, once their entries are synced. After a stop, or for those whose
+// entries the file did not take, they are not sent and get no line: their objects are still
+// there.
 void SendHeld(TDeletion& deletion) {
-    auto last = std::find_if(deletion.pending.rbegin(), deletion.pending.rend(),
-                             [](const TPending& item) { return item.held; });
-    if (!deletion.stopFlag && !deletion.undo->Sync(last->label)) {
+    size_t kept = 0;
+    if (!deletion.stopFlag && !deletion.undo->Sync(kept)) {
         deletion.stopFlag = true;
     }
-    if (deletion.stopFlag) {
-        std::erase_if(deletion.pending, [](const TPending& item) { return item.held; });
-        deletion.held = 0;
-        WriteAnswered(deletion);
-        return;
-    }
     for (TPending& item : deletion.pending) {
-        if (!item.held) {
+        if (!item.held || kept == 0) {
             continue;
         }
+        --kept;
         item.held = false;
         item.code = ClientSendRemoval(item.context, item.name.c_str(), true, item.ticket);
         item.answered = item.code != 0;
@@ -158,6 +153,7 @@ void SendHeld(TDeletion& deletion) {
         deletion.inFlight += item.answered ? 0 : 1;
         std::string().swap(item.name);
     }
+    std::erase_if(deletion.pending, [](const TPending& item) { return item.held; });
     deletion.held = 0;
     WriteAnswered(deletion);
 }

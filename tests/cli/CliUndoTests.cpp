@@ -337,14 +337,15 @@ TEST(CliUndo, AnEntryKeptTwiceIsRestoredAsItWasLast) {
 }
 
 // A program that ends the moment a removal is made, before its line or anything else, has the
-// entry in the undo file already: restore puts back everything it removed.
+// entry in the undo file already: restore puts back everything it removed. The line of x,
+// made in the same batch, was not written yet either.
 TEST(CliUndo, AnEntryRemovedJustBeforeTheProgramDiedIsInTheUndoFile) {
     TWorkstationFixture workstation;
     WriteAcmeWorkstation(workstation, R"(, "faults": {"exitAfterRemove": {"y.B.A.Acme": 77}})");
     std::string undoFile = workstation.Folder() + "/died.ldif";
     TProcessResult died = RunCli({"delete", "--yes", "--undo-file", undoFile, ".A.Acme"});
     EXPECT_EQ(died.status, 77) << died.err;
-    EXPECT_EQ(Lines(died.out), Strings{"Deleted inetOrgPerson: x.A.Acme"});
+    EXPECT_EQ(died.out, "");
     EXPECT_EQ(ListedObjects(".B.A.Acme"), Strings{});
     EXPECT_EQ(FileText(undoFile),
               kUndoHeader + "dn: cn=x,ou=A,o=Acme\nobjectClass: inetOrgPerson\ncn: x\nsn: x\n\n" +
