@@ -35,7 +35,7 @@ std::string ReadChange(const std::vector<TLdifLine>& lines, bool firstRecord,
     dn = nullptr;
     addition = false;
     size_t first = 0;
-    if (firstRecord && !lines.empty() && LowerAscii(lines[0].type) == "version") {
+    if (firstRecord && !lines.empty() && SameTextAscii(lines[0].type, "version")) {
         if (lines[0].value != "1") {
             return "LDIF version \"" + lines[0].value + "\" is not read; only version 1 is";
         }
@@ -44,14 +44,14 @@ std::string ReadChange(const std::vector<TLdifLine>& lines, bool firstRecord,
             return "";
         }
     }
-    bool change = lines.size() - first >= 2 && LowerAscii(lines[first].type) == "dn" &&
-                  LowerAscii(lines[first + 1].type) == "changetype";
-    std::string kind = change ? LowerAscii(lines[first + 1].value) : "";
-    if (kind == "add") {
+    // Compared without a lower-case copy: a replay reads a record per removal.
+    bool change = lines.size() - first >= 2 && SameTextAscii(lines[first].type, "dn") &&
+                  SameTextAscii(lines[first + 1].type, "changetype");
+    if (change && SameTextAscii(lines[first + 1].value, "add")) {
         addition = true;
         return "";
     }
-    if (kind != "delete" || lines.size() - first != 2) {
+    if (!change || !SameTextAscii(lines[first + 1].value, "delete") || lines.size() - first != 2) {
         return "the record is not \"dn: ...\" followed by \"changetype: delete\", nor an "
                "entry after \"changetype: add\"";
     }
