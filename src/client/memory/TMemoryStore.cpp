@@ -251,11 +251,10 @@ TNWCode TMemoryStore::ReadFromLdif(const TEntryRecord& record, std::string& byte
 }
 
 TNWCode TMemoryStore::EntryText(const TMemoryEntry& entry, std::string& text) {
-    TDottedName name = tree.NameOf(&entry);
     if (entry.record.length == 0) {
         // An ancestor of a suffix that no record describes: its name and class are all
         // there is.
-        text = DnLine(name) + "objectClass: " + *entry.baseClass + "\n";
+        text = DnLine(tree.NameOf(&entry)) + "objectClass: " + *entry.baseClass + "\n";
         return 0;
     }
     std::string bytes;
@@ -269,7 +268,8 @@ TNWCode TMemoryStore::EntryText(const TMemoryEntry& entry, std::string& text) {
         ParsePlainLdifRecord(bytes, lines) ? std::string() : ParseLdifRecord(bytes, lines);
     text = problem.empty() ? LdifEntryText(lines) : std::string();
     if (text.empty()) {
-        ClientReport(FormatDottedName(name, false) + ": its record cannot be read back" +
+        ClientReport(FormatDottedName(tree.NameOf(&entry), false) +
+                     ": its record cannot be read back" +
                      (problem.empty() ? std::string() : ": " + problem));
         return kErrStoreFailure;
     }
