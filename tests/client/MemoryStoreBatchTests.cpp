@@ -82,10 +82,8 @@ TEST_F(MemoryStoreBatch, EachRemovalOfABatchIsAnsweredAsAloneAndOnlyTheMadeAreIn
         TNWCode code;
         std::string entry;  // handed back only for the entry whose record was not read
     };
-    const TExpected expected[] = {{1, 0, ""},
-                                  {2, kErrNoSuchEntry, ""},
-                                  {3, kErrContainerNotEmpty, ""},
-                                  {4, 0, kYEntry}};
+    const TExpected expected[] = {
+        {1, 0, ""}, {2, kErrNoSuchEntry, ""}, {3, kErrContainerNotEmpty, ""}, {4, 0, kYEntry}};
     for (size_t i = 0; i < answers.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(answers[i].ticket, expected[i].ticket);
