@@ -257,13 +257,13 @@ TNWCode TMemoryStore::EntryText(const TMemoryEntry& entry, std::string& text) {
         text = DnLine(tree.NameOf(&entry)) + "objectClass: " + *entry.baseClass + "\n";
         return 0;
     }
-    std::string bytes;
+    std::string& bytes = readBytes;
     TNWCode code = entry.record.inJournal ? journal->ReadRecord(entry.record, bytes)
                                           : ReadFromLdif(entry.record, bytes);
     if (code != 0) {
         return code;
     }
-    std::vector<TLdifLine> lines;
+    std::vector<TLdifLine>& lines = readLines;
     std::string problem =
         ParsePlainLdifRecord(bytes, lines) ? std::string() : ParseLdifRecord(bytes, lines);
     text = problem.empty() ? LdifEntryText(lines) : std::string();

@@ -85,4 +85,7 @@ private:
     std::chrono::steady_clock::time_point caughtUpAt;
     std::vector<TMemoryEntry*> batchEntries;  // of the batch being made, reused
     std::string records;                      // its journal records
+    // A record read back and its lines, reused: a deletion reads one per removal.
+    std::string readBytes;
+    std::vector<TLdifLine> readLines;
 };
