@@ -175,18 +175,22 @@ void Answered(TDeletion& deletion, uint64_t ticket, TNWCode code, std::string& m
     }
 }
 
-// Sends the removals held, once their entries are synced. After a stop, or when the sync
-// fails, they are not sent and get no line: their objects are still there.
+// Sends the removals held, once their entries are synced. After a stop, or for those whose
+// entries the file did not take, they are not sent and get no line: their objects are still
+// there.
 void SendHeld(TDeletion& deletion) {
-    auto last = std::find_if(deletion.pending.rbegin(), deletion.pending.rend(),
-                             [](const TPending& item) { return item.held; });
-    if (!deletion.stopFlag && !deletion.undo->Sync(last->label)) {
+    size_t kept = 0;
+    if (deletion.stopFlag) {
+        deletion.undo->DropUnsynced();
+    } else if (!deletion.undo->Sync(kept)) {
         deletion.stopFlag = true;
     }
     for (TPending& item : deletion.pending) {
-        if (!item.held || deletion.stopFlag) {
+        // A read-only copy refuses the rest as well: they are not sent.
+        if (!item.held || kept == 0 || deletion.readOnly) {
             continue;
         }
+        --kept;
         item.held = false;
         item.code = ClientSendRemoval(item.context, item.name.c_str(), true, item.ticket);
         item.answered = item.code != 0;

@@ -21,8 +21,9 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
+// Several batches of removals each, so that two deletions take turns with the lock.
 constexpr int kContainers = 5;
-constexpr int kUsersEach = 200;
+constexpr int kUsersEach = 2000;
 constexpr size_t kObjectsBelowBig = kContainers * (kUsersEach + 1);
 
 // OU=Big holds containers D0... that hold users u0...
@@ -132,20 +133,35 @@ const Strings kAcmeAfterBig = {"inetOrgPerson: Admin"};
 
 }  // namespace
 
+// Two deletions and a reader at once: each object is removed once, and every start of the
+// reader finds a whole journal.
 TEST(CliJournal, TwoDeletionsOfOneContainerRemoveEachObjectOnce) {
     TWorkstationFixture workstation;
     WriteBigWorkstation(workstation);
     TProcessResult results[2];
+    std::atomic<int> running = 2;
+    int starts = 0;
     {
         // Both wait at their start until the lock is let go, so that their deletions meet.
         TWriterLock lock(workstation.Folder() + "/acme.journal.ldif");
-        std::thread first([&] { results[0] = RunCli({"delete", "--yes", ".Big.Acme"}); });
-        std::thread second([&] { results[1] = RunCli({"delete", "--yes", ".Big.Acme"}); });
+        auto deletion = [&](TProcessResult& result) {
+            result = RunCli({"delete", "--yes", ".Big.Acme"});
+            --running;
+        };
+        std::thread first(deletion, std::ref(results[0]));
+        std::thread second(deletion, std::ref(results[1]));
         EXPECT_TRUE(lock.AwaitWaiters(2));
         lock.Release();
+        while (running > 0) {
+            TProcessResult start = RunCli({"list", ".Acme"});
+            EXPECT_EQ(start.status, 0);
+            EXPECT_EQ(start.err, "");
+            ++starts;
+        }
         first.join();
         second.join();
     }
+    RecordProperty("starts", starts);
 
     std::map<std::string, int> deleted;
     for (const TProcessResult& result : results) {

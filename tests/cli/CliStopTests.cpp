@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "CliTestSupport.h"
 
@@ -68,9 +70,10 @@ TEST(CliStop, ASignalStopsBetweenTwoRemovalsAndTheNextRunFinishes) {
         int signal;
         int status;
     };
+    // Several batches of removals and of lines, so that the signal comes in the middle.
     for (const TCase& c : {
-             TCase{"during the leaf walk", 3, 100, SIGINT, 130},
-             TCase{"during the container walk", 300, 0, SIGTERM, 143},
+             TCase{"during the leaf walk", 3, 5000, SIGINT, 130},
+             TCase{"during the container walk", 15000, 0, SIGTERM, 143},
          }) {
         SCOPED_TRACE(c.title);
         TWorkstationFixture workstation;
@@ -103,16 +106,41 @@ TEST(CliStop, ASignalStopsBetweenTwoRemovalsAndTheNextRunFinishes) {
     }
 }
 
-TEST(CliStop, AnOutputThatFailsStopsTheDeletionAndSaysWhy) {
+namespace {
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+// A batch of lines that cannot be written stops the deletion once the removals in flight are
+// made: each of them is in the journal and the undo file, and the reason counts the removals
+// whose lines were lost. On a small tree that is the whole deletion, in one batch.
+TEST(CliStop, AnOutputThatFailsStopsTheDeletionAtTheEndOfItsBatchAndSaysWhy) {
     struct TCase {
         const char* title;
         int error;
+        int branches;  // of BigLdif, or 0 for the A/x/B/y tree
     };
-    for (const TCase& c :
-         {TCase{"a reader that went away", EPIPE}, TCase{"a full device", ENOSPC}}) {
+    for (const TCase& c : {TCase{"a reader that went away, one batch", EPIPE, 0},
+                           TCase{"a full device, one batch", ENOSPC, 0},
+                           TCase{"a reader that went away, many batches", EPIPE, 4},
+                           TCase{"a full device, many batches", ENOSPC, 4}}) {
         SCOPED_TRACE(c.title);
         TWorkstationFixture workstation;
-        WriteAcmeWorkstation(workstation);
+        const std::string container = c.branches > 0 ? ".Big.Acme" : ".A.Acme";
+        long total = 4;
+        if (c.branches > 0) {
+            workstation.WriteSingleTree("ACME_TREE", BigLdif(c.branches, 5000));
+            total = c.branches * 5001L + 1;
+        } else {
+            WriteAcmeWorkstation(workstation);
+        }
         int output = -1;
         if (c.error == EPIPE) {
             int ends[2];
@@ -123,20 +151,42 @@ TEST(CliStop, AnOutputThatFailsStopsTheDeletionAndSaysWhy) {
             output = open("/dev/full", O_WRONLY | O_CLOEXEC);
             ASSERT_GE(output, 0);
         }
-        TProcessResult result = RunCliWritingTo({"delete", "--yes", ".A.Acme"}, output);
+        TProcessResult result = RunCliWritingTo({"delete", "--yes", container}, output);
         close(output);
 
         EXPECT_EQ(result.status, 1);
-        // The first removal was done, but its line was lost: the summary counts it.
-        EXPECT_EQ(Lines(result.err),
-                  (Strings{"treefell-cli: cannot write standard output: " +
-                               std::string(std::strerror(c.error)),
-                           "Stopped: 1 leaf objects and 0 containers deleted; 3 left",
-                           "Undo file: " + UndoFileOf(result)}));
-        EXPECT_EQ(ListedObjects(".A.Acme"), Strings{"organizationalUnit: B"});
-        EXPECT_EQ(Lines(RunCli({"delete", "--yes", ".A.Acme"}).out),
-                  (Strings{"Deleted inetOrgPerson: y.B.A.Acme",
-                           "Deleted organizationalUnit: B.A.Acme", "Deleted .A.Acme"}));
+        Strings err = Lines(result.err);
+        ASSERT_EQ(err.size(), 3u) << result.err;
+        long unshown = -1;
+        char tail = 0;
+        std::string reason =
+            "treefell-cli: cannot write standard output: " + std::string(std::strerror(c.error)) +
+            "; the lines of %ld removals "
+            "were not shown%c";
+        EXPECT_EQ(std::sscanf(err[0].c_str(), reason.c_str(), &unshown, &tail), 1) << err[0];
+        TStopCounts counts = StopCounts(err[1]);
+        ASSERT_GE(counts.left, 0) << err[1];
+        // No line was shown, so every removal made is counted, and each is in both files.
+        EXPECT_EQ(counts.leaves + counts.containers, unshown);
+        EXPECT_EQ(counts.leaves + counts.containers + counts.left, total);
+        std::string journal =
+            workstation.ReadFile(c.branches > 0 ? "tree.journal.ldif" : "acme.journal.ldif");
+        EXPECT_EQ(static_cast<long>(Occurrences(journal, "changetype: delete\n")), unshown);
+        std::string undoFile = UndoFileOf(result);
+        std::ifstream in(undoFile, std::ios::binary);
+        std::string undo((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(static_cast<long>(Occurrences(undo, "\ndn: ")), unshown);
+        if (c.branches > 0) {
+            // Stopped after the first batch of lines, with most of the tree left, which the
+            // next run deletes.
+            EXPECT_GT(counts.left, total / 2);
+            TProcessResult finish = RunCli({"delete", "--yes", container});
+            EXPECT_EQ(finish.status, 0) << finish.err;
+            EXPECT_EQ(static_cast<long>(Lines(finish.out).size()), counts.left);
+        } else {
+            EXPECT_EQ(counts.left, 0);
+        }
+        EXPECT_EQ(ListedObjects(".Acme"), Strings{"inetOrgPerson: Admin"});
     }
 }
 
@@ -151,12 +201,14 @@ TEST(CliStop, WhatIsLeftThatCannotBeReadIsNotGivenANumber) {
     close(output);
 
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(Lines(result.err),
-              (Strings{"treefell-cli: cannot write standard output: " +
-                           std::string(std::strerror(ENOSPC)),
-                       "Stopped: 1 leaf objects and 0 containers deleted; what is left cannot be "
-                       "counted",
-                       "Undo file: " + UndoFileOf(result)}));
+    Strings err = Lines(result.err);
+    ASSERT_EQ(err.size(), 3u) << result.err;
+    EXPECT_TRUE(err[0].starts_with("treefell-cli: cannot write standard output: " +
+                                   std::string(std::strerror(ENOSPC)) + "; the lines of "))
+        << err[0];
+    EXPECT_EQ(err[1],
+              "Stopped: 1 leaf objects and 0 containers deleted; what is left cannot be counted");
+    EXPECT_EQ(err[2], "Undo file: " + UndoFileOf(result));
 }
 
 TEST(CliStop, EveryCommandSaysWhenItsOutputIsLost) {
@@ -173,7 +225,8 @@ TEST(CliStop, EveryCommandSaysWhenItsOutputIsLost) {
              TCase{{"list", ".A.Acme"}, {reason}},
              TCase{{"--help"}, {reason}},
              TCase{{"delete", "--dry-run", ".A.Acme"},
-                   {reason, "Stopped: nothing was deleted (dry run)"}},
+                   {reason + "; the lines of 4 planned removals were not shown",
+                    "Stopped: nothing was deleted (dry run)"}},
          }) {
         int output = open("/dev/full", O_WRONLY | O_CLOEXEC);
         ASSERT_GE(output, 0);

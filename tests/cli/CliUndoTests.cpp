@@ -279,6 +279,54 @@ TEST(CliUndo, AFileSizeLimitStopsTheDeletionBeforeTheEntryItCannotKeep) {
         << restored.err;
 }
 
+// The same limit met in the middle of a later batch: the entries that fitted are removed and
+// logged, each in the journal and the undo file, and the first that did not is named.
+TEST(CliUndo, AFileSizeLimitMidWayKeepsEveryRemovalMadeInBothFiles) {
+    TWorkstationFixture workstation;
+    std::string entries = OuEntry("ou=Big,o=Acme", "Big");
+    for (int user = 0; user < 9000; ++user) {
+        entries +=
+            UserEntry("cn=u" + std::to_string(user) + ",ou=Big,o=Acme", "u" + std::to_string(user));
+    }
+    workstation.WriteSingleTree("ACME_TREE", AcmeLdif(entries));
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 500 * 1000;  // about 6,000 entries of the undo file
+    setrlimit(RLIMIT_FSIZE, &small);
+    TProcessResult deleted = RunCli({"delete", "--yes", ".Big.Acme"});
+    setrlimit(RLIMIT_FSIZE, &saved);
+
+    EXPECT_EQ(deleted.status, 1) << deleted.err;
+    Strings lines = Lines(deleted.out);
+    ASSERT_GT(lines.size(), 4096u);
+    ASSERT_LT(lines.size(), 9000u);
+    std::string next = "inetOrgPerson: u" + std::to_string(lines.size());
+    EXPECT_EQ(lines.back(),
+              "Deleted inetOrgPerson: u" + std::to_string(lines.size() - 1) + ".Big.Acme");
+    EXPECT_NE(deleted.err.find("File too large; the entry of " + next +
+                               " is not in it, so it was not removed\n"),
+              std::string::npos)
+        << deleted.err;
+    std::string undo = FileText(UndoFileOf(deleted));
+    std::string journal = workstation.ReadFile("tree.journal.ldif");
+    size_t undoEntries = 0;
+    for (size_t at = undo.find("\ndn: "); at != std::string::npos;
+         at = undo.find("\ndn: ", at + 1)) {
+        ++undoEntries;
+    }
+    size_t records = 0;
+    for (size_t at = journal.find("changetype: delete\n"); at != std::string::npos;
+         at = journal.find("changetype: delete\n", at + 1)) {
+        ++records;
+    }
+    EXPECT_EQ(undoEntries, lines.size());
+    EXPECT_EQ(records, lines.size());
+    TProcessResult finish = RunCli({"delete", "--yes", ".Big.Acme"});
+    EXPECT_EQ(finish.status, 0) << finish.err;
+    EXPECT_EQ(Lines(finish.out).size(), 9001 - lines.size());
+}
+
 // Every whole entry is restored; a last one cut off is named and skipped. A file from before
 // entries ended with a blank line is read as it stands.
 TEST(CliUndo, RestoreTakesEveryWholeEntryAndSkipsOneCutOff) {
@@ -332,14 +380,15 @@ TEST(CliUndo, AnEntryKeptTwiceIsRestoredAsItWasLast) {
 }
 
 // A program that ends the moment a removal is made, before its line or anything else, has the
-// entry in the undo file already: restore puts back everything it removed.
+// entry in the undo file already: restore puts back everything it removed. The line of x,
+// made in the same batch, was not written yet either.
 TEST(CliUndo, AnEntryRemovedJustBeforeTheProgramDiedIsInTheUndoFile) {
     TWorkstationFixture workstation;
     WriteAcmeWorkstation(workstation, R"(, "faults": {"exitAfterRemove": {"y.B.A.Acme": 77}})");
     std::string undoFile = workstation.Folder() + "/died.ldif";
     TProcessResult died = RunCli({"delete", "--yes", "--undo-file", undoFile, ".A.Acme"});
     EXPECT_EQ(died.status, 77) << died.err;
-    EXPECT_EQ(Lines(died.out), Strings{"Deleted inetOrgPerson: x.A.Acme"});
+    EXPECT_EQ(died.out, "");
     EXPECT_EQ(ListedObjects(".B.A.Acme"), Strings{});
     EXPECT_EQ(FileText(undoFile),
               kUndoHeader + "dn: cn=x,ou=A,o=Acme\nobjectClass: inetOrgPerson\ncn: x\nsn: x\n\n" +

@@ -50,12 +50,13 @@ protected:
     TLineCheck check;
 };
 
-// At each line, the file already holds every entry removed so far, this one included.
+// At each line, the file already holds every entry removed so far, this one included (and
+// those of the rest of its batch).
 bool CheckFileBeforeLine(const TDeleteLine& line, void* userData) {
     auto& check = *static_cast<TLineCheck*>(userData);
     check.removed += line.code == 0 ? 1 : 0;
     size_t held = EntriesIn(FileText(check.undo->Path()));
-    if (held != check.removed) {
+    if (held < check.removed) {
         check.failures.push_back(line.text + ": " + std::to_string(held) + " entries held");
     }
     return true;

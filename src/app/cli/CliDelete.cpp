@@ -1,8 +1,8 @@
 // The deletion of a container with everything below it, or its rehearsal: the window's
 // leaf walk, container walk and final removal, with the window's log lines, each removed
-// entry kept in an undo file first. A signal, a log line or an entry that cannot be written
-// stops it between two removals; what was done and what is left is then said on standard
-// error.
+// entry kept in an undo file first. A signal or an entry that cannot be written stops it
+// between two removals, and a batch of log lines that cannot be written at the end of the
+// removals in flight; what was done and what is left is then said on standard error.
 
 #include <unistd.h>
 
@@ -62,7 +62,9 @@ std::optional<long> ObjectsBelow(TContextHandle context, const std::string& cont
 
 int ReportStop(const TCliDeleteTarget& target, bool dryRun, std::optional<long> left) {
     if (OutputFailed()) {
-        ReportReason(OutputFailure());
+        long unshown = target.log->UnshownRemovals();
+        ReportReason(OutputFailure() + "; the lines of " + std::to_string(unshown) +
+                     (dryRun ? " planned removals" : " removals") + " were not shown");
     }
     std::string summary =
         dryRun ? "Stopped: nothing was deleted (dry run)"
@@ -76,7 +78,7 @@ int ReportStop(const TCliDeleteTarget& target, bool dryRun, std::optional<long> 
 void CliWalkFailure(const std::string& containerName, TNWCode code, void* userData) {
     auto& target = *static_cast<TCliDeleteTarget*>(userData);
     target.failed = true;
-    target.log->Line(DSWalkFailureText(containerName, code));
+    target.log->Line(DSWalkFailureText(containerName, code), false);
 }
 
 bool Confirmed(const TCliArgs& args, const std::string& container) {
@@ -145,7 +147,8 @@ int RunDelete(const TCliArgs& args) {
                          !args.dryRun;
     if (!stopFlag && args.dryRun) {
         log.Line("Dry run: leaf objects " + std::to_string(target.leafObjects) + ", containers " +
-                 std::to_string(target.containers) + "; nothing was deleted");
+                     std::to_string(target.containers) + "; nothing was deleted",
+                 false);
     }
     log.End();
     if (!undo.Problem().empty()) {

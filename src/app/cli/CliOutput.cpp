@@ -31,7 +31,13 @@ bool WriteOutputText(const std::string& text) {
 }
 
 bool WriteOutputLine(const std::string& line) {
-    return WriteOutputText((OutputIsTerminal() ? EscapedText(line) : line) + '\n');
+    std::string text;
+    AddOutputLine(line, text);
+    return WriteOutputText(text);
+}
+
+void AddOutputLine(const std::string& line, std::string& text) {
+    text.append(OutputIsTerminal() ? EscapedText(line) : line).push_back('\n');
 }
 
 bool OutputFailed() {

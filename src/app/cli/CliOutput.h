@@ -9,6 +9,8 @@
 
 // One line to standard output; false once any write to it has failed.
 bool WriteOutputLine(const std::string& line);
+// The line as WriteOutputLine writes it, added to `text`, to be written later.
+void AddOutputLine(const std::string& line, std::string& text);
 // Text as it is (help), checked the same way.
 bool WriteOutputText(const std::string& text);
 

@@ -42,13 +42,39 @@ TDeleteLog::~TDeleteLog() {
     End();
 }
 
-bool TDeleteLog::Line(const std::string& text) {
-    if (outputShared) {
-        End();
+bool TDeleteLog::Line(const std::string& text, bool removal) {
+    if (failed) {
+        unshownRemovals += removal ? 1 : 0;
+    } else {
+        auto now = std::chrono::steady_clock::now();
+        if (batchLines == 0) {
+            batchStart = now;
+        }
+        AddOutputLine(text, batch);
+        ++batchLines;
+        batchRemovals += removal ? 1 : 0;
+        if (static_cast<size_t>(batchLines) >= kBatchLines || now - batchStart >= kWriteInterval) {
+            Write();
+        }
     }
-    bool written = WriteOutputLine(text);
     Step();
-    return written;
+    return !failed;
+}
+
+void TDeleteLog::Write() {
+    if (batch.empty()) {
+        return;
+    }
+    if (outputShared) {
+        EraseProgress();
+    }
+    if (!WriteOutputText(batch)) {
+        failed = true;
+        unshownRemovals += batchRemovals;
+    }
+    batch.clear();
+    batchLines = 0;
+    batchRemovals = 0;
 }
 
 void TDeleteLog::Step() {
@@ -76,9 +102,14 @@ void TDeleteLog::Draw() {
     drawn = true;
 }
 
-void TDeleteLog::End() {
+void TDeleteLog::EraseProgress() {
     if (drawn) {
         WriteAll(STDERR_FILENO, "\r\033[K");
         drawn = false;
     }
+}
+
+void TDeleteLog::End() {
+    Write();
+    EraseProgress();
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "AsciiCase.h"
 #include "LdapDn.h"
 #include "TDottedName.h"
 
@@ -34,10 +35,11 @@ bool ReadBytesAt(int file, off_t offset, size_t length, std::string& bytes, std:
     return true;
 }
 
+// Compared without lower-case copies: a deletion reads an entry per removal.
 bool IsOperationalAttribute(const std::string& type) {
-    std::string base = LowerAscii(type.substr(0, type.find(';')));
+    std::string_view base = std::string_view(type).substr(0, type.find(';'));
     for (std::string_view name : kOperational) {
-        if (base == name) {
+        if (SameTextAscii(base, name)) {
             return true;
         }
     }
@@ -45,14 +47,14 @@ bool IsOperationalAttribute(const std::string& type) {
 }
 
 std::string LdifEntryText(const std::vector<TLdifLine>& lines) {
-    size_t first = !lines.empty() && LowerAscii(lines[0].type) == "version" ? 1 : 0;
-    if (first >= lines.size() || LowerAscii(lines[first].type) != "dn") {
+    size_t first = !lines.empty() && SameTextAscii(lines[0].type, "version") ? 1 : 0;
+    if (first >= lines.size() || !SameTextAscii(lines[first].type, "dn")) {
         return std::string();
     }
     std::string text = LdifLine("dn", lines[first].value);
     for (size_t i = first + 1; i < lines.size(); ++i) {
         const TLdifLine& line = lines[i];
-        if (LowerAscii(line.type) != "changetype" && !IsOperationalAttribute(line.type)) {
+        if (!SameTextAscii(line.type, "changetype") && !IsOperationalAttribute(line.type)) {
             text += LdifLine(line.type, line.value);
         }
     }

@@ -1,19 +1,31 @@
 #include "PlainDn.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
-bool IsLetter(char c) {
+constexpr bool IsLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-bool IsDigit(char c) {
+constexpr bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// Looked up rather than worked out: every byte of a million DNs goes through here.
+constexpr std::array<bool, 256> kPlainValueChars = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0; c < 256; ++c) {
+        char ch = static_cast<char>(c);
+        plain[c] = IsLetter(ch) || IsDigit(ch) || ch == '-' || ch == '_' || ch == '.' ||
+                   ch == '@' || ch == ' ';
+    }
+    return plain;
+}();
+
 bool IsPlainValueChar(char c) {
-    return IsLetter(c) || IsDigit(c) || c == '-' || c == '_' || c == '.' || c == '@' || c == ' ';
+    return kPlainValueChars[static_cast<unsigned char>(c)];
 }
 
 char Upper(char c) {

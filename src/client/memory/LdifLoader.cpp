@@ -91,9 +91,7 @@ TLdifSource::~TLdifSource() {
 
 bool TLdifSource::ReadBack(off_t offset, size_t length, std::string& bytes, std::string& problem) {
     constexpr size_t kReadAhead = 256 * 1024;
-    bool held =
-        offset >= aheadOffset && static_cast<size_t>(offset - aheadOffset) + length <= ahead.size();
-    if (!held) {
+    if (!Holds(offset, length)) {
         ahead.resize(std::max(length, kReadAhead));
         aheadOffset = offset;
         ssize_t got = -1;

@@ -21,6 +21,11 @@ struct TLdifSource {
     // still the one loaded; false with the reason. A deletion takes records in the order of
     // the file, so one read takes the file's next records with it, for those that follow.
     bool ReadBack(off_t offset, size_t length, std::string& bytes, std::string& problem);
+    // Whether ReadBack has those bytes read already.
+    bool Holds(off_t offset, size_t length) const {
+        return offset >= aheadOffset &&
+               static_cast<size_t>(offset - aheadOffset) + length <= ahead.size();
+    }
 
     int file = -1;
     struct stat loaded {};

@@ -35,7 +35,7 @@ std::string ReadChange(const std::vector<TLdifLine>& lines, bool firstRecord,
     dn = nullptr;
     addition = false;
     size_t first = 0;
-    if (firstRecord && !lines.empty() && LowerAscii(lines[0].type) == "version") {
+    if (firstRecord && !lines.empty() && SameTextAscii(lines[0].type, "version")) {
         if (lines[0].value != "1") {
             return "LDIF version \"" + lines[0].value + "\" is not read; only version 1 is";
         }
@@ -44,14 +44,14 @@ std::string ReadChange(const std::vector<TLdifLine>& lines, bool firstRecord,
             return "";
         }
     }
-    bool change = lines.size() - first >= 2 && LowerAscii(lines[first].type) == "dn" &&
-                  LowerAscii(lines[first + 1].type) == "changetype";
-    std::string kind = change ? LowerAscii(lines[first + 1].value) : "";
-    if (kind == "add") {
+    // Compared without a lower-case copy: a replay reads a record per removal.
+    bool change = lines.size() - first >= 2 && SameTextAscii(lines[first].type, "dn") &&
+                  SameTextAscii(lines[first + 1].type, "changetype");
+    if (change && SameTextAscii(lines[first + 1].value, "add")) {
         addition = true;
         return "";
     }
-    if (kind != "delete" || lines.size() - first != 2) {
+    if (!change || !SameTextAscii(lines[first + 1].value, "delete") || lines.size() - first != 2) {
         return "the record is not \"dn: ...\" followed by \"changetype: delete\", nor an "
                "entry after \"changetype: add\"";
     }
@@ -229,7 +229,7 @@ void TJournal::FindSeparator() {
     separator = end.empty() || end == "\n\n" ? "" : end.back() == '\n' ? "\n" : "\n\n";
 }
 
-TNWCode TJournal::BeginChange(TMemoryTree& tree) {
+TNWCode TJournal::Open() {
     if (file < 0) {
         std::string problem;
         file = OpenLdifFile(path, O_RDWR | O_APPEND | O_CREAT, problem);
@@ -237,6 +237,13 @@ TNWCode TJournal::BeginChange(TMemoryTree& tree) {
             ClientReport(path + ": " + problem);
             return kErrStoreFailure;
         }
+    }
+    return 0;
+}
+
+TNWCode TJournal::BeginChange(TMemoryTree& tree) {
+    if (TNWCode code = Open()) {
+        return code;
     }
     if (!Lock(file, LOCK_EX)) {
         ClientReport(path + ": cannot be locked: " + std::strerror(errno));
@@ -262,8 +269,28 @@ void TJournal::EndChange() {
     Lock(file, LOCK_UN);
 }
 
-TNWCode TJournal::AppendRemoval(const TDottedName& name) {
-    return Append(separator + DnLine(name) + "changetype: delete\n\n");
+TNWCode TJournal::CatchUp(TMemoryTree& tree) {
+    // A file replaced or cut short is found at the next change, under the lock; a read makes
+    // no journal.
+    struct stat status {};
+    int checked = file >= 0 ? fstat(file, &status) : stat(path.c_str(), &status);
+    if ((checked == 0 && status.st_size == readEnd) ||
+        (checked != 0 && file < 0 && errno == ENOENT)) {
+        return 0;
+    }
+    if (TNWCode code = BeginChange(tree)) {
+        return code;
+    }
+    EndChange();
+    return 0;
+}
+
+void TJournal::AddRemovalRecord(const TDottedName& name, std::string& records) {
+    records.append(DnLine(name)).append("changetype: delete\n\n");
+}
+
+TNWCode TJournal::AppendRecords(const std::string& records) {
+    return Append(separator + records);
 }
 
 TNWCode TJournal::AppendAddition(const std::string& entryText, TEntryRecord& record) {
@@ -280,6 +307,10 @@ TNWCode TJournal::AppendAddition(const std::string& entryText, TEntryRecord& rec
 }
 
 TNWCode TJournal::ReadRecord(const TEntryRecord& record, std::string& bytes) {
+    // Records before readEnd never change: only what lies after them is cut back.
+    if (TNWCode code = Open()) {
+        return code;
+    }
     std::string problem;
     if (!ReadBytesAt(file, record.offset, record.length, bytes, problem)) {
         ClientReport(path + ": a record cannot be read back: " + problem);

@@ -32,15 +32,20 @@ public:
     // the records other processes appended since the last read; a last record cut off is
     // cut back. On success EndChange must follow.
     TNWCode BeginChange(TMemoryTree& tree);
-    // Appends the removal of `name` with one write(), between BeginChange and EndChange and
-    // before the caller removes it. There is no fsync: a removal survives the program, not a
-    // power failure.
-    TNWCode AppendRemoval(const TDottedName& name);
+    // Applies what other processes appended since the last read, taking the lock only when
+    // the file has grown.
+    TNWCode CatchUp(TMemoryTree& tree);
+    // Adds the removal record of `name` to `records`, for AppendRecords.
+    static void AddRemovalRecord(const TDottedName& name, std::string& records);
+    // Appends the records with one write(), between BeginChange and EndChange and before the
+    // caller makes their changes: all of them, or none on failure. There is no fsync: a
+    // removal survives the program, not a power failure.
+    TNWCode AppendRecords(const std::string& records);
     // Appends the addition of the entry `entryText` (LdifEntryText), the same way, before
     // the caller adds it; `record` gets where the record lies.
     TNWCode AppendAddition(const std::string& entryText, TEntryRecord& record);
     void EndChange();
-    // The bytes of a record of this journal, between BeginChange and EndChange.
+    // The bytes of a record of this journal.
     TNWCode ReadRecord(const TEntryRecord& record, std::string& bytes);
 
 private:
@@ -50,6 +55,7 @@ private:
     std::string ApplyAddition(const std::vector<TLdifLine>& lines, const TLdifReader& reader,
                               TMemoryTree& tree);
     TNWCode Append(const std::string& record);
+    TNWCode Open();                      // for writing, made at the first change
     TNWCode CheckSameFile(off_t& size);  // `size`: the file's
     void FindSeparator();
 

@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include "ClientReport.h"
 #include "ldif/LdapDn.h"
 #include "ldif/LdifEntry.h"
@@ -60,14 +63,54 @@ TNWCode TMemoryStore::ListChildren(const TDottedName& container, TIterationHandl
 }
 
 TNWCode TMemoryStore::Remove(const TDottedName& name) {
-    return RemoveKeeping(name, nullptr);
+    std::string entry;
+    return RemoveNow(name, false, entry);
+}
+
+TNWCode TMemoryStore::RemoveKeepingEntry(const TDottedName& name, std::string& entry) {
+    return RemoveNow(name, true, entry);
+}
+
+// A removal on its own is a batch of one, after those sent before it.
+TNWCode TMemoryStore::RemoveNow(const TDottedName& name, bool keepEntry, std::string& entry) {
+    MakeSent();
+    std::deque<TRemovalAnswer> answers;
+    MakeBatch({TSentRemoval{name, keepEntry, 0}}, 0, answers);
+    entry = std::move(answers.front().entry);
+    return answers.front().code;
+}
+
+TNWCode TMemoryStore::SendRemoval(const TDottedName& name, bool keepEntry, uint64_t ticket) {
+    sent.push_back(TSentRemoval{name, keepEntry, ticket});
+    return 0;
+}
+
+int TMemoryStore::TakeAnswer(TRemovalAnswer& answer, int waitMilliseconds) {
+    MakeSent();
+    return TDirectoryStore::TakeAnswer(answer, waitMilliseconds);
+}
+
+void TMemoryStore::MakeSent() {
+    for (size_t first = 0; first < sent.size();) {
+        first = MakeBatch(sent, first, answered);
+    }
+    sent.clear();
 }
 
 TNWCode TMemoryStore::ReadEntryRecord(const TDottedName& name, std::string& entry) {
     entry.clear();
-    // Under the lock, as a removal, so that the record read is the one of the tree as it is
-    // now.
-    return UnderJournalLock([&] { return ReadFromTree(name, entry); });
+    // The tree takes what others appended before a batch's first read, and again once a
+    // batch's time has gone by, so that what is read is the entry as it is.
+    auto now = std::chrono::steady_clock::now();
+    if (journal &&
+        (!caughtUp || now - caughtUpAt >= std::chrono::milliseconds(kBatchMilliseconds))) {
+        if (TNWCode code = journal->CatchUp(tree)) {
+            return code;
+        }
+        caughtUp = true;
+        caughtUpAt = now;
+    }
+    return ReadFromTree(name, entry);
 }
 
 TNWCode TMemoryStore::ReadFromTree(const TDottedName& name, std::string& text) {
@@ -81,31 +124,17 @@ TNWCode TMemoryStore::ReadFromTree(const TDottedName& name, std::string& text) {
     if (TNWCode code = EntryText(*entry, text)) {
         return code;
     }
-    keptEntry = entry;
-    keptRecord = entry->record;
+    entry->recordRead = true;
     return 0;
 }
 
-bool TMemoryStore::IsKept(const TMemoryEntry* entry) const {
-    return entry == keptEntry && entry->record.offset == keptRecord.offset &&
-           entry->record.length == keptRecord.length &&
-           entry->record.inJournal == keptRecord.inJournal;
-}
-
-TNWCode TMemoryStore::RemoveKeepingEntry(const TDottedName& name, std::string& entry) {
-    entry.clear();
-    return RemoveKeeping(name, &entry);
-}
-
-TNWCode TMemoryStore::RemoveKeeping(const TDottedName& name, std::string* entry) {
-    // An object another process removed is no such entry here.
-    return UnderJournalLock([&] { return RemoveFromTree(name, entry); });
-}
-
-TNWCode TMemoryStore::RemoveFromTree(const TDottedName& name, std::string* entryText) {
-    TMemoryEntry* entry = nullptr;
+TNWCode TMemoryStore::CheckRemoval(const TDottedName& name, std::string* entryText,
+                                   TMemoryEntry*& entry) {
     if (TNWCode code = tree.Find(name, entry)) {
-        return code;
+        return code;  // another process may have removed it
+    }
+    if (entry->inBatch) {
+        return kErrNoSuchEntry;  // sent twice
     }
     if (entry == tree.Root()) {
         return kErrNoAccess;
@@ -113,23 +142,69 @@ TNWCode TMemoryStore::RemoveFromTree(const TDottedName& name, std::string* entry
     if (entry->HasChildren()) {
         return kErrContainerNotEmpty;
     }
-    // An entry that is not the one read last is read before anything changes: one that cannot
-    // be is not removed.
-    if (entryText != nullptr && !IsKept(entry)) {
-        if (TNWCode code = EntryText(*entry, *entryText)) {
-            return code;
+    // An entry whose record was not handed out, one another process added back since, is
+    // read before anything changes: one that cannot be is not removed.
+    if (entryText != nullptr && !entry->recordRead) {
+        return EntryText(*entry, *entryText);
+    }
+    return 0;
+}
+
+size_t TMemoryStore::MakeBatch(const std::vector<TSentRemoval>& removals, size_t first,
+                               std::deque<TRemovalAnswer>& answers) {
+    auto start = std::chrono::steady_clock::now();
+    size_t end = std::min(removals.size(), first + kBatchRemovals);
+    if (journal) {
+        if (TNWCode code = journal->BeginChange(tree)) {
+            for (size_t at = first; at < end; ++at) {
+                answers.push_back(TRemovalAnswer{removals[at].ticket, code, {}, {}});
+            }
+            return end;
+        }
+    }
+    size_t firstAnswer = answers.size();
+    batchEntries.clear();
+    records.clear();
+    size_t at = first;
+    for (; at < end; ++at) {
+        // The clock is read now and then: removals that take long end the batch early.
+        if ((at - first) % 64 == 63 && std::chrono::steady_clock::now() - start >=
+                                           std::chrono::milliseconds(kBatchMilliseconds)) {
+            break;
+        }
+        const TSentRemoval& removal = removals[at];
+        TRemovalAnswer answer{removal.ticket, 0, {}, {}};
+        TMemoryEntry* entry = nullptr;
+        answer.code =
+            CheckRemoval(removal.name, removal.keepEntry ? &answer.entry : nullptr, entry);
+        if (answer.code == 0) {
+            entry->inBatch = true;
+            batchEntries.push_back(entry);
+            if (journal) {
+                TJournal::AddRemovalRecord(tree.NameOf(entry), records);
+            }
+        }
+        answers.push_back(std::move(answer));
+    }
+    // The tree changes only once the journal holds the batch.
+    TNWCode written = journal && !records.empty() ? journal->AppendRecords(records) : 0;
+    for (TMemoryEntry* entry : batchEntries) {
+        entry->inBatch = false;
+        if (written == 0) {
+            tree.Remove(entry);
         }
     }
     if (journal) {
-        if (TNWCode code = journal->AppendRemoval(tree.NameOf(entry))) {
-            return code;
+        journal->EndChange();
+    }
+    for (size_t index = firstAnswer; written != 0 && index < answers.size(); ++index) {
+        if (answers[index].code == 0) {
+            answers[index].code = written;
+            answers[index].entry.clear();
         }
     }
-    if (entry == keptEntry) {
-        keptEntry = nullptr;
-    }
-    tree.Remove(entry);
-    return 0;
+    caughtUp = false;
+    return at;
 }
 
 TNWCode TMemoryStore::CurrentUser(TDottedName& name) {
@@ -145,17 +220,20 @@ TNWCode TMemoryStore::DefaultNameContext(TDottedName& context) {
     return Find(defaultContext, context, container);
 }
 
-TNWCode TMemoryStore::ReadFromLdif(const TEntryRecord& record, std::string& bytes) {
-    // The records are where they were only in the file as it was loaded.
+bool TMemoryStore::SameLdifFile() {
     struct stat opened {};
     struct stat named {};
     const struct stat& loaded = source.loaded;
-    bool same = fstat(source.file, &opened) == 0 && lstat(ldifPath.c_str(), &named) == 0 &&
-                named.st_dev == loaded.st_dev && named.st_ino == loaded.st_ino &&
-                opened.st_size == loaded.st_size &&
-                opened.st_mtim.tv_sec == loaded.st_mtim.tv_sec &&
-                opened.st_mtim.tv_nsec == loaded.st_mtim.tv_nsec;
-    if (!same) {
+    return fstat(source.file, &opened) == 0 && lstat(ldifPath.c_str(), &named) == 0 &&
+           named.st_dev == loaded.st_dev && named.st_ino == loaded.st_ino &&
+           opened.st_size == loaded.st_size && opened.st_mtim.tv_sec == loaded.st_mtim.tv_sec &&
+           opened.st_mtim.tv_nsec == loaded.st_mtim.tv_nsec;
+}
+
+TNWCode TMemoryStore::ReadFromLdif(const TEntryRecord& record, std::string& bytes) {
+    // The records are where they were only in the file as it was loaded: checked each time
+    // bytes are read from it, not for those read ahead with them.
+    if (!source.Holds(record.offset, record.length) && !SameLdifFile()) {
         if (!changeReported) {
             ClientReport(ldifPath +
                          ": was changed since it was loaded; entries read from it are not "
@@ -173,25 +251,25 @@ TNWCode TMemoryStore::ReadFromLdif(const TEntryRecord& record, std::string& byte
 }
 
 TNWCode TMemoryStore::EntryText(const TMemoryEntry& entry, std::string& text) {
-    TDottedName name = tree.NameOf(&entry);
     if (entry.record.length == 0) {
         // An ancestor of a suffix that no record describes: its name and class are all
         // there is.
-        text = DnLine(name) + "objectClass: " + *entry.baseClass + "\n";
+        text = DnLine(tree.NameOf(&entry)) + "objectClass: " + *entry.baseClass + "\n";
         return 0;
     }
-    std::string bytes;
+    std::string& bytes = readBytes;
     TNWCode code = entry.record.inJournal ? journal->ReadRecord(entry.record, bytes)
                                           : ReadFromLdif(entry.record, bytes);
     if (code != 0) {
         return code;
     }
-    std::vector<TLdifLine> lines;
+    std::vector<TLdifLine>& lines = readLines;
     std::string problem =
         ParsePlainLdifRecord(bytes, lines) ? std::string() : ParseLdifRecord(bytes, lines);
     text = problem.empty() ? LdifEntryText(lines) : std::string();
     if (text.empty()) {
-        ClientReport(FormatDottedName(name, false) + ": its record cannot be read back" +
+        ClientReport(FormatDottedName(tree.NameOf(&entry), false) +
+                     ": its record cannot be read back" +
                      (problem.empty() ? std::string() : ": " + problem));
         return kErrStoreFailure;
     }

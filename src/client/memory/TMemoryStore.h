@@ -2,10 +2,18 @@
 // The built-in directory: one tree loaded from an LDIF file and its journal of removals,
 // held in memory. Removals persist through the journal, which other processes holding the
 // same tree share.
+//
+// Removals sent are made a batch at a time, when an answer is first asked for: the journal's
+// lock is taken once, and the batch's records go into the journal with one write, so that
+// another process waits for at most one batch. A batch ends after kBatchRemovals removals or
+// kBatchMilliseconds, whichever comes first; what a crash cuts short of it is in no file and
+// was never answered.
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "LdifLoader.h"
 #include "TJournal.h"
@@ -31,28 +39,33 @@ public:
     TNWCode CheckRemove(const TDottedName& name) override;
     TNWCode CurrentUser(TDottedName& name) override;
     TNWCode DefaultNameContext(TDottedName& context) override;
+    TNWCode SendRemoval(const TDottedName& name, bool keepEntry, uint64_t ticket) override;
+    int TakeAnswer(TRemovalAnswer& answer, int waitMilliseconds) override;
+    uint32_t RemovalWindow() const override { return kBatchRemovals; }
+
+    static constexpr uint32_t kBatchRemovals = 4096;
+    static constexpr int kBatchMilliseconds = 20;
 
 private:
-    // `entry`, when not null, gets the removed entry's record if it is not the one
-    // ReadEntryRecord read last.
-    TNWCode RemoveKeeping(const TDottedName& name, std::string* entry);
-    // `work` on the tree as it is now: with a journal, under its lock, once the tree has taken
-    // the changes of other processes.
-    template <typename TWork>
-    TNWCode UnderJournalLock(TWork work) {
-        if (!journal) {
-            return work();
-        }
-        if (TNWCode code = journal->BeginChange(tree)) {
-            return code;
-        }
-        TNWCode code = work();
-        journal->EndChange();
-        return code;
-    }
-    TNWCode RemoveFromTree(const TDottedName& name, std::string* entry);
+    struct TSentRemoval {
+        TDottedName name;
+        bool keepEntry = false;
+        uint64_t ticket = 0;
+    };
+
+    // Makes the removals of `removals` from `first` on, up to a batch's bounds, and hands
+    // their answers to `answers`: the index of the first one left. A container whose objects
+    // are removed in the same batch is refused as not empty, so it is sent once they are
+    // answered.
+    size_t MakeBatch(const std::vector<TSentRemoval>& removals, size_t first,
+                     std::deque<TRemovalAnswer>& answers);
+    void MakeSent();  // every removal sent, in batches
+    // What removing `name` would meet as the batch stands; `entryText`, when not null, gets
+    // the entry's record if ReadEntryRecord did not hand it out.
+    TNWCode CheckRemoval(const TDottedName& name, std::string* entryText, TMemoryEntry*& entry);
+    TNWCode RemoveNow(const TDottedName& name, bool keepEntry, std::string& entry);
     TNWCode ReadFromTree(const TDottedName& name, std::string& text);
-    bool IsKept(const TMemoryEntry* entry) const;
+    bool SameLdifFile();
     TNWCode AddToTree(const TDottedName& name, const std::string& baseClass,
                       const std::string& entryText);
     TNWCode EntryText(const TMemoryEntry& entry, std::string& text);
@@ -65,8 +78,14 @@ private:
     TDottedName defaultContext;
     TMemoryTree tree;
     std::unique_ptr<TJournal> journal;
-    // The entry ReadEntryRecord read last, and its record: another process may remove it and
-    // add it back changed before its removal here.
-    const TMemoryEntry* keptEntry = nullptr;
-    TEntryRecord keptRecord;
+    std::vector<TSentRemoval> sent;  // not made yet
+    // What other processes appended is applied once each batch, before its first read, so
+    // that the entries read for it are those of the tree as it is.
+    bool caughtUp = false;
+    std::chrono::steady_clock::time_point caughtUpAt;
+    std::vector<TMemoryEntry*> batchEntries;  // of the batch being made, reused
+    std::string records;                      // its journal records
+    // A record read back and its lines, reused: a deletion reads one per removal.
+    std::string readBytes;
+    std::vector<TLdifLine> readLines;
 };

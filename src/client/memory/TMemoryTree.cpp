@@ -194,7 +194,12 @@ void TMemoryTree::Remove(TMemoryEntry* entry) {
 }
 
 TDottedName TMemoryTree::NameOf(const TMemoryEntry* entry) const {
+    size_t depth = 0;
+    for (const TMemoryEntry* above = entry; above != &root; above = above->parent) {
+        ++depth;
+    }
     TDottedName name;
+    name.reserve(depth);
     for (; entry != &root; entry = entry->parent) {
         name.push_back(RdnOf(*entry));
     }

@@ -50,6 +50,10 @@ struct TMemoryEntry {
     bool containerClass = false;
     bool implicit = false;     // an ancestor of a suffix that no LDIF record describes
     bool sharesValue = false;  // a sibling has the same value (letter case ignored)
+    // Its record was handed out for an undo file. An entry another process removed and added
+    // back is a new entry, without the mark.
+    bool recordRead = false;
+    bool inBatch = false;                       // its removal is in the batch being made
     std::unique_ptr<TMemoryChildren> children;  // made with the first child
     TEntryRecord record;  // read back when the entry is removed for an undo file
 

@@ -40,17 +40,24 @@ public:
     // entry is removed; false when it cannot be, with the reason in Problem(), which names
     // the object by `label`: the entry must not be removed then.
     bool Append(const std::string& entry, const std::string& label);
-    // Append without the sync, so that several entries share one: none of them may be
-    // removed before Sync() succeeds. `label` names the last of them in a failure's reason.
+    // Append without the write and the sync, so that several entries share one of each:
+    // none of them may be removed before Sync() says it is kept, and those never synced are
+    // not written. False once a write has failed.
     bool AppendUnsynced(const std::string& entry, const std::string& label);
-    bool Sync(const std::string& label);
+    // Writes the entries AppendUnsynced took with one write, and syncs them. `kept` gets how
+    // many of them, from the first, are whole in the file and synced: all of them when true;
+    // after a failed write, those that fitted before it.
+    bool Sync(size_t& kept);
+    // Forgets the entries AppendUnsynced holds, unwritten: their removals are not to be sent.
+    void DropUnsynced();
     // The entry as its removal handed it back, when that differs from what Append kept: its
     // true last state, which a restore takes in place of the earlier one.
     bool AppendLastState(const std::string& entry, const std::string& label);
     // The entry of `label` could not be read, so it is not removed: Problem() says so.
     void Unreadable(const std::string& label, const std::string& reason);
-    // Where the whole entries written end: the next entry begins there.
-    off_t Size() const { return size; }
+    // Where the next entry kept will begin: after the whole entries written and those
+    // AppendUnsynced holds for the next Sync.
+    off_t Size() const { return size + static_cast<off_t>(unsynced.size()); }
     // Takes the entries from `end` on back out, synced: they were kept for removals that
     // were never made. False with the reason in Problem() when the file cannot be cut.
     bool CutBack(off_t end);
@@ -64,12 +71,15 @@ private:
     bool CreateAt(const std::string& chosen, std::string& problem, bool& taken);
     // `what` ends the reason of a failure.
     bool Write(const std::string& entry, const std::string& what, bool sync);
+    size_t KeepWholeUnsynced(size_t written);
     bool SyncAll(const std::string& what);
 
     int file = -1;
     std::string path;
-    off_t size = 0;      // of the whole entries written
-    std::string record;  // reused for each entry
+    off_t size = 0;        // of the whole entries written
+    std::string record;    // reused for each entry
+    std::string unsynced;  // the entries AppendUnsynced took, each with its blank line
+    std::vector<std::pair<size_t, std::string>> unsyncedEnds;  // where each ends, its label
     std::string writeProblem;
     bool writeFailed = false;  // the file may end in the middle: nothing more goes into it
 };

@@ -143,6 +143,9 @@ bool TUndoFile::Create(const std::string& tree, const std::string& container,
 }
 
 bool TUndoFile::Write(const std::string& entry, const std::string& what, bool sync) {
+    if (writeFailed) {
+        return false;
+    }
     // One write of the entry and its blank line: a stop in between leaves whole entries, and
     // an entry is whole only with its blank line.
     record.assign(entry).append("\n");
@@ -175,12 +178,61 @@ bool TUndoFile::Append(const std::string& entry, const std::string& label) {
 }
 
 bool TUndoFile::AppendUnsynced(const std::string& entry, const std::string& label) {
-    return Write(entry, "the entry of " + label + " is not in it, so it was not removed", false);
+    unsynced.append(entry).append("\n");
+    unsyncedEnds.emplace_back(unsynced.size(), label);
+    return !writeFailed;
 }
 
-bool TUndoFile::Sync(const std::string& label) {
-    return SyncAll("the entries kept up to that of " + label +
-                   " may not be in it, so they were not removed");
+bool TUndoFile::Sync(size_t& kept) {
+    kept = 0;
+    if (unsyncedEnds.empty() || writeFailed) {
+        return !writeFailed;
+    }
+    size_t written = 0;
+    if (WriteAll(file, unsynced, &written)) {
+        size += static_cast<off_t>(unsynced.size());
+        kept = unsyncedEnds.size();
+        std::string what = "the entries kept up to that of " + unsyncedEnds.back().second +
+                           " may not be in it, so they were not removed";
+        if (!SyncAll(what)) {
+            kept = 0;
+        }
+    } else {
+        kept = KeepWholeUnsynced(written);
+    }
+    unsynced.clear();
+    unsyncedEnds.clear();
+    return !writeFailed;
+}
+
+void TUndoFile::DropUnsynced() {
+    unsynced.clear();
+    unsyncedEnds.clear();
+}
+
+// After a write of the unsynced entries that stopped after `written` bytes: the entries that
+// fitted whole stay, synced, and the rest is cut off. How many stay.
+size_t TUndoFile::KeepWholeUnsynced(size_t written) {
+    writeFailed = true;
+    size_t kept = 0;
+    while (kept < unsyncedEnds.size() && unsyncedEnds[kept].first <= written) {
+        ++kept;
+    }
+    const std::string& label = unsyncedEnds[kept].second;
+    writeProblem = SystemReason(path + " cannot be written");
+    size_t whole = kept > 0 ? unsyncedEnds[kept - 1].first : 0;
+    if (ftruncate(file, size + static_cast<off_t>(whole)) != 0) {
+        writeProblem += "; its last entry is cut off";
+    }
+    writeProblem += "; the entry of " + label + " is not in it, so it was not removed";
+    size += static_cast<off_t>(whole);
+    if (kept > 0 && fdatasync(file) != 0) {
+        writeProblem = SystemReason(path + " cannot be synced to disk") +
+                       "; the entries kept up to that of " + unsyncedEnds[kept - 1].second +
+                       " may not be in it, so they were not removed";
+        kept = 0;
+    }
+    return kept;
 }
 
 bool TUndoFile::AppendLastState(const std::string& entry, const std::string& label) {
@@ -196,8 +248,13 @@ void TUndoFile::Unreadable(const std::string& label, const std::string& reason) 
 }
 
 bool TUndoFile::CutBack(off_t end) {
-    if (writeFailed || end < 0 || end > size) {
+    DropUnsynced();
+    if (writeFailed || end < 0) {
         return false;
+    }
+    // Entries from there on were never written.
+    if (end >= size) {
+        return true;
     }
     if (ftruncate(file, end) != 0 || lseek(file, end, SEEK_SET) != end) {
         writeFailed = true;

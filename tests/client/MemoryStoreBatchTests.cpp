@@ -1,0 +1,128 @@
+// The built-in store's removals in flight, made a batch at a time: each answered as it would
+// be alone, and the journal holding exactly the removals made, or none of them when it cannot
+// take the batch.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "NTypes.h"
+#include "TWorkstationFixture.h"
+#include "memory/TMemoryStore.h"
+
+namespace {
+
+TDottedName Name(std::initializer_list<std::pair<const char*, const char*>> parts) {
+    TDottedName name;
+    for (const auto& [type, value] : parts) {
+        name.push_back(TRdn{type, value});
+    }
+    return name;
+}
+
+const TDottedName kX = Name({{"CN", "x"}, {"OU", "A"}, {"O", "Acme"}});
+const TDottedName kB = Name({{"OU", "B"}, {"OU", "A"}, {"O", "Acme"}});
+const TDottedName kY = Name({{"CN", "y"}, {"OU", "B"}, {"OU", "A"}, {"O", "Acme"}});
+const std::string kYEntry = "dn: cn=y,ou=B,ou=A,o=Acme\nobjectClass: inetOrgPerson\ncn: y\nsn: y\n";
+
+struct TSent {
+    TDottedName name;
+    bool keepEntry;
+};
+
+class MemoryStoreBatch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder.AddFile("acme.ldif", kLdifAcmeAxBy);
+        store = std::make_unique<TMemoryStore>(folder.Folder() + "/acme.ldif", std::nullopt,
+                                               TDottedName{});
+        ASSERT_EQ(store->Load(), 0);
+    }
+
+    // Sends each, then takes every answer: in the order sent, since one batch makes them.
+    std::vector<TRemovalAnswer> SendAll(const std::vector<TSent>& sent) {
+        uint64_t ticket = 1;
+        for (const TSent& removal : sent) {
+            EXPECT_EQ(store->SendRemoval(removal.name, removal.keepEntry, ticket++), 0);
+        }
+        std::vector<TRemovalAnswer> answers;
+        TRemovalAnswer answer;
+        while (store->TakeAnswer(answer, 0) == 1) {
+            answers.push_back(answer);
+        }
+        return answers;
+    }
+
+    bool Exists(const TDottedName& name) {
+        TDottedName canonical;
+        bool container = false;
+        return store->Find(name, canonical, container) == 0;
+    }
+
+    TWorkstationFixture folder;
+    std::unique_ptr<TMemoryStore> store;
+};
+
+}  // namespace
+
+// x read for the undo file and sent keeping it, x again, B before y (which it still holds),
+// y without its read: the answers of one removal at a time, and a journal of x and y alone.
+TEST_F(MemoryStoreBatch, EachRemovalOfABatchIsAnsweredAsAloneAndOnlyTheMadeAreInTheJournal) {
+    std::string entry;
+    ASSERT_EQ(store->ReadEntryRecord(kX, entry), 0);
+    std::vector<TRemovalAnswer> answers =
+        SendAll({{kX, true}, {kX, false}, {kB, false}, {kY, true}});
+    ASSERT_EQ(answers.size(), 4u);
+    struct TExpected {
+        uint64_t ticket;
+        TNWCode code;
+        std::string entry;  // handed back only for the entry whose record was not read
+    };
+    const TExpected expected[] = {
+        {1, 0, ""}, {2, kErrNoSuchEntry, ""}, {3, kErrContainerNotEmpty, ""}, {4, 0, kYEntry}};
+    for (size_t i = 0; i < answers.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(answers[i].ticket, expected[i].ticket);
+        EXPECT_EQ(answers[i].code, expected[i].code);
+        EXPECT_EQ(answers[i].entry, expected[i].entry);
+    }
+    EXPECT_FALSE(Exists(kX));
+    EXPECT_FALSE(Exists(kY));
+    EXPECT_TRUE(Exists(kB));
+    EXPECT_EQ(folder.ReadFile("acme.journal.ldif"),
+              "dn: cn=x,ou=A,o=Acme\nchangetype: delete\n\n"
+              "dn: cn=y,ou=B,ou=A,o=Acme\nchangetype: delete\n\n");
+}
+
+// A write cut short by the file-size limit: every removal of the batch fails, the journal is
+// cut back and the tree keeps them all, so that they can be made once the journal takes them.
+TEST_F(MemoryStoreBatch, AJournalThatCannotTakeTheBatchFailsItWholeAndChangesNothing) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 30;  // less than the first record
+    setrlimit(RLIMIT_FSIZE, &small);
+    std::vector<TRemovalAnswer> failed = SendAll({{kX, false}, {kY, false}});
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, SIG_DFL);
+
+    ASSERT_EQ(failed.size(), 2u);
+    EXPECT_EQ(failed[0].code, kErrStoreFailure);
+    EXPECT_EQ(failed[1].code, kErrStoreFailure);
+    EXPECT_TRUE(Exists(kX));
+    EXPECT_TRUE(Exists(kY));
+    EXPECT_EQ(folder.ReadFile("acme.journal.ldif"), "");
+
+    std::vector<TRemovalAnswer> made = SendAll({{kX, false}, {kY, false}});
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[0].code, 0);
+    EXPECT_EQ(made[1].code, 0);
+    EXPECT_EQ(folder.ReadFile("acme.journal.ldif"),
+              "dn: cn=x,ou=A,o=Acme\nchangetype: delete\n\n"
+              "dn: cn=y,ou=B,ou=A,o=Acme\nchangetype: delete\n\n");
+}
