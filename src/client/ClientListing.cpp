@@ -93,6 +93,8 @@ TNWCode ClientListSubordinates(TContextHandle handle, const char* container,
     if (iteration == nullptr || *iteration < kNoIteration) {
         return kErrBadIteration;
     }
+    tree->store->UseListingsFor(TListingUse{(context->flags & kFlagDeletionWalk) != 0,
+                                            (context->flags & kFlagKeepEntries) != 0});
     TDottedName name;
     TDottedName canonical;
     bool isContainer = false;

@@ -350,12 +350,18 @@ bool DSDeleteSubtree(TContextHandle ctx, const std::string& container, uint32_t 
                        .window = window < 1 ? 1 : window};
     ClientDuplicateContext(ctx, &deletion.sending);
     DSModifyContextFlags(deletion.sending, "+", kFlagTypeless);
+    // The walk's listings say what they serve, so that a directory may list ahead of it.
+    TContextHandle walking = 0;
+    ClientDuplicateContext(ctx, &walking);
+    bool keeping = undo != nullptr && !DryRun(deletion);
+    DSModifyContextFlags(walking, "+", kFlagDeletionWalk | (keeping ? kFlagKeepEntries : 0));
     TWalkFailure failure = hooks.failure != nullptr ? ForwardFailure : nullptr;
-    DSWalkTreeReporting(ctx, container, kWalkDescend, "", RemovingVisitor, failure, stopFlag,
+    DSWalkTreeReporting(walking, container, kWalkDescend, "", RemovingVisitor, failure, stopFlag,
                         &deletion);
     deletion.step = TDeleteStep::Container;
-    DSWalkTreeReporting(ctx, container, kWalkDescend, "", RemovingVisitor, failure, stopFlag,
+    DSWalkTreeReporting(walking, container, kWalkDescend, "", RemovingVisitor, failure, stopFlag,
                         &deletion);
+    ClientFreeContext(walking);
     // After a stop the container still holds what was left; what is in flight is answered.
     if (!stopFlag) {
         TPending item;

@@ -26,10 +26,12 @@ char subordinates[] = "hasSubordinates";
 
 }  // namespace
 
-char** ListingAttributes() {
+char** ListingAttributes(bool entries) {
     static char everyUserAttribute[] = "*";
-    static char* attributes[] = {everyUserAttribute, structural, subordinates, nullptr};
-    return attributes;
+    static char classes[] = "objectClass";
+    static char* withEntries[] = {everyUserAttribute, structural, subordinates, nullptr};
+    static char* alone[] = {classes, structural, subordinates, nullptr};
+    return entries ? withEntries : alone;
 }
 
 char** ListingOperational() {
@@ -99,8 +101,25 @@ void TLdapListing::Add(TLdapChild child) {
     children.push_back(std::move(child));
 }
 
-TNWCode TLdapListing::Fetch(TLdapConnection& connection, const std::string& dn,
-                            TNWCode& limitCode) {
+void TLdapListing::AddEntries(LDAP* ld, LDAPMessage* answer, const std::string& dn, bool entries) {
+    for (LDAPMessage* entry = ldap_first_entry(ld, answer); entry != nullptr;
+         entry = ldap_next_entry(ld, entry)) {
+        TLdapChild child;
+        TDottedName name;
+        if (ReadLdapEntry(ld, entry, name, child)) {
+            // A record that cannot be made is read again when it is wanted.
+            std::string childDn = DottedNameToDn(TDottedName{child.rdn}) + "," + dn;
+            if (entries &&
+                !SearchEntryLdif(ld, entry, childDn, child.record, ListingOperational())) {
+                child.record.clear();
+            }
+            Add(std::move(child));
+        }
+    }
+}
+
+TNWCode TLdapListing::Fetch(TLdapConnection& connection, const std::string& dn, TNWCode& limitCode,
+                            bool entries) {
     limitCode = 0;
     TNWCode code = 0;
     std::string reason;
@@ -122,26 +141,15 @@ TNWCode TLdapListing::Fetch(TLdapConnection& connection, const std::string& dn,
         LDAPControl* controls[] = {page, nullptr};
         timeval timeout = TLdapConnection::OperationTimeout();
         TMessage answer;
-        result = ldap_search_ext_s(ld, dn.c_str(), LDAP_SCOPE_ONELEVEL, filter, ListingAttributes(),
-                                   0, controls, nullptr, &timeout, LDAP_NO_LIMIT, &answer.message);
+        result = ldap_search_ext_s(ld, dn.c_str(), LDAP_SCOPE_ONELEVEL, filter,
+                                   ListingAttributes(entries), 0, controls, nullptr, &timeout,
+                                   LDAP_NO_LIMIT, &answer.message);
         ldap_control_free(page);
         if (result != LDAP_SUCCESS && result != LDAP_SIZELIMIT_EXCEEDED &&
             result != LDAP_ADMINLIMIT_EXCEEDED) {
             return connection.Failed(result);
         }
-        for (LDAPMessage* entry = ldap_first_entry(ld, answer.message); entry != nullptr;
-             entry = ldap_next_entry(ld, entry)) {
-            TLdapChild child;
-            TDottedName name;
-            if (ReadLdapEntry(ld, entry, name, child)) {
-                // A record that cannot be made is read again when it is wanted.
-                std::string childDn = DottedNameToDn(TDottedName{child.rdn}) + "," + dn;
-                if (!SearchEntryLdif(ld, entry, childDn, child.record, ListingOperational())) {
-                    child.record.clear();
-                }
-                Add(std::move(child));
-            }
-        }
+        AddEntries(ld, answer.message, dn, entries);
         cutShort = result != LDAP_SUCCESS;
         if (cutShort) {
             limitCode = connection.Failed(result);

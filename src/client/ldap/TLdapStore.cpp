@@ -159,9 +159,15 @@ bool TLdapStore::EverContainer(const TDottedName& name) const {
 }
 
 TNWCode TLdapStore::Fetch(TLdapListing& listing, const TDottedName& name, TNWCode& limitCode) {
-    if (TNWCode code = listing.Fetch(connection, DottedNameToDn(name), limitCode)) {
+    if (TNWCode code =
+            listing.Fetch(connection, DottedNameToDn(name), limitCode, ListingEntries())) {
         return code;
     }
+    KeepContainerFlags(listing, name);
+    return 0;
+}
+
+void TLdapStore::KeepContainerFlags(TLdapListing& listing, const TDottedName& name) {
     TDottedName childName = name;
     childName.insert(childName.begin(), TRdn{});
     for (TLdapChild& child : listing.Children()) {
@@ -172,7 +178,6 @@ TNWCode TLdapStore::Fetch(TLdapListing& listing, const TDottedName& name, TNWCod
             child.container = true;
         }
     }
-    return 0;
 }
 
 TNWCode TLdapStore::ReadEntry(const TDottedName& name, TResolved& resolved) {
@@ -185,9 +190,9 @@ TNWCode TLdapStore::ReadEntry(const TDottedName& name, TResolved& resolved) {
     char filter[] = "(objectClass=*)";
     timeval timeout = TLdapConnection::OperationTimeout();
     TMessage answer;
-    int result =
-        ldap_search_ext_s(ld, DottedNameToDn(name).c_str(), LDAP_SCOPE_BASE, filter,
-                          ListingAttributes(), 0, nullptr, nullptr, &timeout, 1, &answer.message);
+    int result = ldap_search_ext_s(ld, DottedNameToDn(name).c_str(), LDAP_SCOPE_BASE, filter,
+                                   ListingAttributes(false), 0, nullptr, nullptr, &timeout, 1,
+                                   &answer.message);
     if (result != LDAP_SUCCESS) {
         return connection.Failed(result);
     }
@@ -337,7 +342,9 @@ TNWCode TLdapStore::ListChildren(const TDottedName& container, TIterationHandle 
     TNWCode limitCode = 0;
     if (listing == nullptr) {
         listing = &NewListing(key);
-        if (TNWCode code = Fetch(*listing, resolved.name, limitCode)) {
+        bool walk = position == 0 && use.deletionWalk;
+        if (TNWCode code = walk ? ListForWalk(*listing, resolved.name, limitCode)
+                                : Fetch(*listing, resolved.name, limitCode)) {
             return code;
         }
     }
@@ -405,10 +412,18 @@ void TLdapStore::Forget(const TDottedName& removed) {
     std::string key = DnKey(removed);
     listings.erase(key);
     containers.erase(key);
+    if (LDAP* ld = AheadHandle()) {
+        ahead.Drop(ld, DnKey(parent));
+        ahead.Drop(ld, key);
+    }
 }
 
 void TLdapStore::Added(const TDottedName& added) {
-    listings.erase(DnKey(TDottedName(added.begin() + 1, added.end())));
+    std::string parent = DnKey(TDottedName(added.begin() + 1, added.end()));
+    listings.erase(parent);
+    if (LDAP* ld = AheadHandle()) {
+        ahead.Drop(ld, parent);
+    }
 }
 
 bool TLdapStore::InTree(const TDottedName& name) const {

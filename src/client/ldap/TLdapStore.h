@@ -2,7 +2,8 @@
 // A tree on a directory server. The part of the server the tree shows is its base, or every
 // naming context of the server; entries above them are shown as containers that can be
 // browsed through, not removed. Listings are kept per container (TLdapListing), so names the
-// walk hands back are found without asking the server again.
+// walk hands back are found without asking the server again; a deletion's walk has the
+// listings of the containers it goes to next asked for ahead (TLdapListingsAhead).
 
 #include <chrono>
 #include <map>
@@ -14,6 +15,7 @@
 
 #include "TLdapConnection.h"
 #include "TLdapListing.h"
+#include "TLdapListingsAhead.h"
 #include "internal/TDirectoryStore.h"
 #include "internal/TLdapConfig.h"
 
@@ -33,6 +35,7 @@ public:
     TNWCode RemoveKeepingEntry(const TDottedName& name, std::string& entry) override;
     TNWCode AddEntry(const std::string& entry) override;
     TNWCode CheckRemove(const TDottedName& name) override;
+    void UseListingsFor(const TListingUse& use) override;
     TNWCode SendRemoval(const TDottedName& name, bool keepEntry, uint64_t ticket) override;
     int TakeAnswer(TRemovalAnswer& answer, int waitMilliseconds) override;
     uint32_t RemovalWindow() const override;
@@ -86,6 +89,23 @@ private:
     bool EverContainer(const TDottedName& name) const;
     // Lists `name` into `listing`, keeping each container flag once it was set.
     TNWCode Fetch(TLdapListing& listing, const TDottedName& name, TNWCode& limitCode);
+    void KeepContainerFlags(TLdapListing& listing, const TDottedName& name);
+    // Whether listings carry each entry's record: for an undo file, with a server that hands
+    // back what it removed.
+    bool ListingEntries();
+
+    // A deletion's walk lists `name` afresh into `listing`, from what was asked ahead when it
+    // came whole, and asks ahead for what the walk lists next.
+    TNWCode ListForWalk(TLdapListing& listing, const TDottedName& name, TNWCode& limitCode);
+    // Asks for the listings of the containers the walk goes to after `name`: those of its
+    // listing, then those after it in its parent's listing, and so up while the walk listed
+    // the parent; as many as removals may be in flight, at most kMostAhead, none for a
+    // window of 1.
+    void ListAhead(const TDottedName& name, TLdapListing& listing);
+    // What is asked ahead on the connection as it is now.
+    TLdapListingsAhead& Ahead();
+    // The handle the listings asked ahead were sent on; nullptr when none is asked.
+    LDAP* AheadHandle();
 
     // An entry of the server that `name` leads to, and the handle to remove it with.
     TNWCode Removable(const TDottedName& name, TResolved& resolved, LDAP*& ld);
@@ -120,6 +140,9 @@ private:
     uint64_t losses = 0;  // of the connection, when the listings were last known good
     TControlSupport support;
     std::unordered_map<int, TInFlight> inFlight;  // by message id
-    uint64_t inFlightLosses = 0;                  // of the connection when they were sent
+    TListingUse use;
+    TLdapListingsAhead ahead;
+    uint64_t aheadLosses = 0;     // of the connection they were asked on
+    uint64_t inFlightLosses = 0;  // of the connection when they were sent
     std::chrono::steady_clock::time_point lastAnswer;
 };
