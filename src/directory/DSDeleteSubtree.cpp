@@ -304,6 +304,11 @@ void Send(TDeletion& deletion, TContextHandle ctx, const std::string& name, TPen
 void RemovingVisitor(const std::string& containerName, TNDSObj& rec, void* userData) {
     auto& deletion = *static_cast<TDeletion*>(userData);
     bool isContainer = (rec.objectInfo.flags & kObjectIsContainer) != 0;
+    // The leaf objects' walk is about to list this container: what is held is sent first, so
+    // that the directory has removals to work on while it lists.
+    if (isContainer && deletion.step == TDeleteStep::Leaf && deletion.held > 0) {
+        SendHeld(deletion);
+    }
     if (deletion.stopFlag || isContainer != (deletion.step == TDeleteStep::Container)) {
         return;
     }
@@ -356,8 +361,10 @@ bool DSDeleteSubtree(TContextHandle ctx, const std::string& container, uint32_t 
     bool keeping = undo != nullptr && !DryRun(deletion);
     DSModifyContextFlags(walking, "+", kFlagDeletionWalk | (keeping ? kFlagKeepEntries : 0));
     TWalkFailure failure = hooks.failure != nullptr ? ForwardFailure : nullptr;
-    DSWalkTreeReporting(walking, container, kWalkDescend, "", RemovingVisitor, failure, stopFlag,
-                        &deletion);
+    // Leaf objects are visited where they stand either way; a container is visited before its
+    // walk goes into it.
+    DSWalkTreeReporting(walking, container, kWalkDescend | kWalkVisitFirst, "", RemovingVisitor,
+                        failure, stopFlag, &deletion);
     deletion.step = TDeleteStep::Container;
     DSWalkTreeReporting(walking, container, kWalkDescend, "", RemovingVisitor, failure, stopFlag,
                         &deletion);
