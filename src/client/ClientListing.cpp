@@ -93,6 +93,8 @@ TNWCode ClientListSubordinates(TContextHandle handle, const char* container,
     if (iteration == nullptr || *iteration < kNoIteration) {
         return kErrBadIteration;
     }
+    tree->store->UseListingsFor(TListingUse{(context->flags & kFlagDeletionWalk) != 0,
+                                            (context->flags & kFlagKeepEntries) != 0});
     TDottedName name;
     TDottedName canonical;
     bool isContainer = false;
@@ -254,6 +256,13 @@ uint32_t ClientRemovalWindow(TContextHandle handle) {
     TContext* context = ContextOf(handle, code);
     TTree* tree = context != nullptr ? TreeOf(*context, code) : nullptr;
     return tree != nullptr ? tree->store->RemovalWindow() : 1;
+}
+
+bool ClientListingWaits(TContextHandle handle) {
+    TNWCode code = 0;
+    TContext* context = ContextOf(handle, code);
+    TTree* tree = context != nullptr ? TreeOf(*context, code) : nullptr;
+    return tree != nullptr && tree->store->ListingWaits();
 }
 
 TNWCode ClientReadEntryRecord(TContextHandle handle, const char* name, std::string& entry) {

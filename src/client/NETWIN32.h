@@ -50,6 +50,8 @@ int ClientTakeRemovalAnswer(TContextHandle context, int waitMilliseconds, uint64
                             TNWCode& code, std::string& entry, std::string& message);
 // How many removals the context's tree may have in flight at once (1 when it has none).
 uint32_t ClientRemovalWindow(TContextHandle context);
+// Whether listing a container through the context's tree waits for a server.
+bool ClientListingWaits(TContextHandle context);
 // Whether ClientRemoveObject would be allowed, removing nothing: 0, the code it would meet,
 // or kErrCheckUnsupported. A container refused only for its objects counts as allowed.
 TNWCode ClientCheckRemove(TContextHandle context, const char* name);

@@ -33,6 +33,9 @@ constexpr uint32_t kContextTreeName = 11;
 // Context flag bits.
 constexpr uint32_t kFlagTypeless = 0x04;   // names without type prefixes
 constexpr uint32_t kFlagCanonical = 0x10;  // canonical names
+// Treefell's own: what the context's listings serve (TDirectoryStore::UseListingsFor).
+constexpr uint32_t kFlagDeletionWalk = 0x10000;  // a deletion's walk through every container
+constexpr uint32_t kFlagKeepEntries = 0x20000;   // each object listed goes into an undo file
 
 // Object information flag bits.
 constexpr uint32_t kObjectIsContainer = 0x04;

@@ -52,6 +52,7 @@ struct TDeletion {
     void* userData;
     uint32_t flags;
     uint32_t window;
+    bool listingWaits;  // removals held are sent before a listing, to be made while it waits
     TDeleteStep step = TDeleteStep::Leaf;
     uint64_t nextTicket = 1;
     size_t inFlight = 0;
@@ -368,6 +369,12 @@ void TakeBackUnremoved(TDeletion& deletion) {
 void RemovingVisitor(const std::string& containerName, TNDSObj& rec, void* userData) {
     auto& deletion = *static_cast<TDeletion*>(userData);
     bool isContainer = (rec.objectInfo.flags & kObjectIsContainer) != 0;
+    // The leaf objects' walk is about to list this container: what is held is sent first, so
+    // that a server has removals to work on while it lists.
+    if (isContainer && deletion.step == TDeleteStep::Leaf && deletion.held > 0 &&
+        deletion.listingWaits) {
+        SendHeld(deletion);
+    }
     if (deletion.stopFlag || isContainer != (deletion.step == TDeleteStep::Container)) {
         return;
     }
@@ -411,15 +418,24 @@ bool DSDeleteSubtree(TContextHandle ctx, const std::string& container, uint32_t 
                        .stopFlag = stopFlag,
                        .userData = userData,
                        .flags = flags,
-                       .window = window < 1 ? 1 : window};
+                       .window = window < 1 ? 1 : window,
+                       .listingWaits = ClientListingWaits(ctx)};
     ClientDuplicateContext(ctx, &deletion.sending);
     DSModifyContextFlags(deletion.sending, "+", kFlagTypeless);
+    // The walk's listings say what they serve, so that a directory may list ahead of it.
+    TContextHandle walking = 0;
+    ClientDuplicateContext(ctx, &walking);
+    bool keeping = undo != nullptr && !DryRun(deletion);
+    DSModifyContextFlags(walking, "+", kFlagDeletionWalk | (keeping ? kFlagKeepEntries : 0));
     TWalkFailure failure = hooks.failure != nullptr ? ForwardFailure : nullptr;
-    DSWalkTreeReporting(ctx, container, kWalkDescend, "", RemovingVisitor, failure, stopFlag,
-                        &deletion);
+    // Leaf objects are visited where they stand either way; a container is visited before its
+    // walk goes into it.
+    DSWalkTreeReporting(walking, container, kWalkDescend | kWalkVisitFirst, "", RemovingVisitor,
+                        failure, stopFlag, &deletion);
     deletion.step = TDeleteStep::Container;
-    DSWalkTreeReporting(ctx, container, kWalkDescend, "", RemovingVisitor, failure, stopFlag,
+    DSWalkTreeReporting(walking, container, kWalkDescend, "", RemovingVisitor, failure, stopFlag,
                         &deletion);
+    ClientFreeContext(walking);
     // After a stop the container still holds what was left; what is in flight is answered.
     if (!stopFlag) {
         TPending item;

@@ -37,6 +37,8 @@ public:
         return inner->DefaultNameContext(context);
     }
 
+    // As a server's, so that removals held are sent before each listing too.
+    bool ListingWaits() const override { return true; }
     TNWCode SendRemoval(const TDottedName& name, bool keepEntry, uint64_t ticket) override;
     int TakeAnswer(TRemovalAnswer& answer, int waitMilliseconds) override;
     uint32_t RemovalWindow() const override { return window; }

@@ -1,12 +1,14 @@
 // treefell-cli with removals in flight on private slapd servers: the log and what the server
-// holds afterwards are those of one removal at a time, whatever the window; a stop waits for
-// what is in flight and logs it; and a tree of many small containers goes whole through a
-// link with a delay.
+// holds afterwards are those of one removal at a time, whatever the window (window 1 lists
+// each container when the walk gets there, the others ask for listings ahead); a stop waits
+// for what is in flight and logs it; a tree of many small containers goes whole through a
+// link with a delay; and a server gone mid-way leaves no removal made without its line.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <cstdio>
+#include <thread>
 
 #include "CliTestSupport.h"
 #include "LdapTestSupport.h"
@@ -23,8 +25,9 @@ long CountStarting(const Strings& lines, const std::string& start) {
 }
 
 // Three levels of OUs, each with users, and below the top a container of more users than the
-// server hands a user in one search; the ACL refuses every removal of a cn=guarded, which two
-// OUs hold, so the OUs above them are refused as not empty.
+// server hands a user in one search (and than a listing asked ahead takes); the ACL refuses
+// every removal of a cn=guarded, which two OUs hold, so the OUs above them are refused as not
+// empty.
 std::string Tree(const std::string& dn, const std::string& ou, int depth) {
     std::string text = OuEntry(dn, ou) + Users(dn, 7);
     if (ou == "Top-1" || ou == "Top-0-1") {
@@ -116,18 +119,25 @@ TEST(LdapInFlight, ASignalWithRemovalsInFlightLogsEveryRemovalMade) {
     EXPECT_TRUE(server.Dns("ou=Big,o=Lab", "sub").empty());
 }
 
-// Many containers of one object each, a round trip of 4 ms away: the whole tree goes.
-TEST(LdapInFlight, ATreeOfManySmallContainersGoesWholeThroughADelay) {
+// ou=Wide,o=Lab with 2,000 containers of one user each.
+std::string ManySmallContainers() {
     std::string entries = OuEntry("ou=Wide,o=Lab", "Wide");
     for (int i = 0; i < 2000; ++i) {
         std::string dn = "ou=c" + std::to_string(i) + ",ou=Wide,o=Lab";
         entries += OuEntry(dn, "c" + std::to_string(i)) + UserEntry("cn=one," + dn, "one");
     }
-    TSlapdServer server("o=Lab", LabLdif(entries));
+    return LabLdif(entries);
+}
+
+uint16_t PortOf(const TSlapdServer& server) {
+    return static_cast<uint16_t>(std::stoi(server.Uri().substr(server.Uri().rfind(':') + 1)));
+}
+
+// Many containers of one object each, a round trip of 4 ms away: the whole tree goes.
+TEST(LdapInFlight, ATreeOfManySmallContainersGoesWholeThroughADelay) {
+    TSlapdServer server("o=Lab", ManySmallContainers());
     ASSERT_TRUE(server.Started());
-    uint16_t port =
-        static_cast<uint16_t>(std::stoi(server.Uri().substr(server.Uri().rfind(':') + 1)));
-    TDelayProxy proxy(port, std::chrono::milliseconds(2));
+    TDelayProxy proxy(PortOf(server), std::chrono::milliseconds(2));
     std::string problem;
     ASSERT_TRUE(proxy.Start(problem)) << problem;
     TWorkstationFixture workstation;
@@ -142,4 +152,46 @@ TEST(LdapInFlight, ATreeOfManySmallContainersGoesWholeThroughADelay) {
     EXPECT_EQ(log.back(), "Deleted .Wide.Lab");
     EXPECT_TRUE(server.Dns("ou=Wide,o=Lab", "sub").empty());
     EXPECT_EQ(server.Dns("o=Lab", "one"), Strings{"cn=user,o=Lab"});
+}
+
+// The server killed while listings asked ahead of the walk and removals are on their way: the
+// deletion ends, every removal the server made has its line, and the next run finishes.
+TEST(LdapInFlight, AServerGoneWithListingsAskedAheadEndsWithALineForEveryRemovalMade) {
+    TSlapdServer server("o=Lab", ManySmallContainers());
+    ASSERT_TRUE(server.Started());
+    TDelayProxy proxy(PortOf(server), std::chrono::milliseconds(2));
+    std::string problem;
+    ASSERT_TRUE(proxy.Start(problem)) << problem;
+    TWorkstationFixture workstation;
+    WriteLdapWorkstation(workstation, "ldap://127.0.0.1:" + std::to_string(proxy.Port()),
+                         server.RootDn(), "secret");
+    const long whole = static_cast<long>(server.Dns("ou=Wide,o=Lab", "sub").size());
+
+    TProcessResult result;
+    std::thread deletion([&] { result = RunCli({"delete", "--yes", "--no-undo", ".Wide.Lab"}); });
+    // Killed once the walk is well under way, far from its end.
+    while (static_cast<long>(server.Dns("ou=Wide,o=Lab", "sub").size()) > whole - 100) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    server.Kill();
+    deletion.join();
+    server.Restart();
+
+    EXPECT_EQ(result.status, 1) << result.err;
+    Strings log = Lines(result.out);
+    long left = static_cast<long>(server.Dns("ou=Wide,o=Lab", "sub").size());
+    EXPECT_GT(left, whole / 2);
+    // The removals whose answers were on their way are made but logged as failed: no more
+    // than the window (the default, 128) holds, and each has its line.
+    long deleted = CountStarting(log, "Deleted ");
+    long unanswered = whole - left - deleted;
+    EXPECT_GE(unanswered, 0);
+    EXPECT_LE(unanswered, 128);
+    EXPECT_GE(CountStarting(log, "Error deleting "), unanswered) << result.out;
+    EXPECT_EQ(deleted + CountStarting(log, "Error "), static_cast<long>(log.size())) << result.out;
+
+    TProcessResult finish = RunCli({"delete", "--yes", "--no-undo", ".Wide.Lab"});
+    EXPECT_EQ(finish.status, 0) << finish.err;
+    EXPECT_EQ(CountStarting(Lines(finish.out), "Deleted "), left);
+    EXPECT_TRUE(server.Dns("ou=Wide,o=Lab", "sub").empty());
 }

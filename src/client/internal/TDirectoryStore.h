@@ -28,6 +28,15 @@ struct TStoreObject {
 
 using TAcceptObject = std::function<bool(const TStoreObject&)>;
 
+// What the listings that follow serve. A deletion's walk lists, from the first position and in
+// listing order, every container below the one it lists, so a store may ask for those
+// listings before they are wanted; with `keepEntries` each object listed is kept in an undo
+// file before it is removed, so a store may keep its record from the listing.
+struct TListingUse {
+    bool deletionWalk = false;
+    bool keepEntries = false;
+};
+
 // What came back for a removal sent with SendRemoval.
 struct TRemovalAnswer {
     uint64_t ticket = 0;
@@ -50,6 +59,9 @@ public:
     // position stays valid while children before or after it are removed.
     virtual TNWCode ListChildren(const TDottedName& container, TIterationHandle position,
                                  const TAcceptObject& accept, TIterationHandle& next) = 0;
+
+    // Says what the listings that follow serve, until it is said again.
+    virtual void UseListingsFor(const TListingUse& /*use*/) {}
 
     // Removes one object for good; a container that still holds objects is refused.
     virtual TNWCode Remove(const TDottedName& name) = 0;
@@ -89,6 +101,9 @@ public:
     }
     // How many removals may be outstanding at once.
     virtual uint32_t RemovalWindow() const { return 1; }
+    // Whether a listing waits for a server, so that removals sent before it are made while it
+    // waits.
+    virtual bool ListingWaits() const { return false; }
 
     // Adds the entry an LDIF record describes (as ReadEntryRecord hands it out). An entry
     // that exists already is kErrEntryExists and is left as it is; a missing parent is

@@ -1,6 +1,8 @@
 #include "LdapResults.h"
 
-#include <ldap.h>
+#include <pthread.h>
+
+#include <csignal>
 
 TNWCode LdapResultCode(int result) {
     switch (result) {
@@ -42,4 +44,15 @@ TNWCode LdapResultCode(int result) {
 
 bool LdapConnectionLost(int result) {
     return result == LDAP_SERVER_DOWN || result == LDAP_CONNECT_ERROR || result == LDAP_TIMEOUT;
+}
+
+int LdapResultWhole(LDAP* ld, int id, int waitMilliseconds, LDAPMessage** message) {
+    timeval wait{waitMilliseconds / 1000, (waitMilliseconds % 1000) * 1000};
+    sigset_t every;
+    sigset_t saved;
+    sigfillset(&every);
+    pthread_sigmask(SIG_BLOCK, &every, &saved);
+    int kind = ldap_result(ld, id, LDAP_MSG_ALL, &wait, message);
+    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    return kind;
 }

@@ -32,11 +32,13 @@ char referral[] = "ref";
 
 }  // namespace
 
-char** ListingAttributes() {
+char** ListingAttributes(bool entries) {
     static char everyUserAttribute[] = "*";
-    static char* attributes[] = {everyUserAttribute, referral,         structural,
-                                 subordinates,       subordinateCount, nullptr};
-    return attributes;
+    static char classes[] = "objectClass";
+    static char* withEntries[] = {everyUserAttribute, referral,         structural,
+                                  subordinates,       subordinateCount, nullptr};
+    static char* alone[] = {classes, referral, structural, subordinates, subordinateCount, nullptr};
+    return entries ? withEntries : alone;
 }
 
 char** ListingOperational() {
@@ -112,8 +114,26 @@ void TLdapListing::Add(TLdapChild child) {
     children.push_back(std::move(child));
 }
 
+void TLdapListing::AddEntries(TLdapConnection& connection, LDAP* ld, LDAPMessage* answer,
+                              const std::string& dn, bool entries) {
+    for (LDAPMessage* entry = ldap_first_entry(ld, answer); entry != nullptr;
+         entry = ldap_next_entry(ld, entry)) {
+        TLdapChild child;
+        TDottedName name;
+        if (ReadLdapEntry(connection, ld, entry, name, child)) {
+            // A record that cannot be made is read again when it is wanted.
+            std::string childDn = DottedNameToDn(TDottedName{child.rdn}) + "," + dn;
+            if (entries &&
+                !SearchEntryLdif(ld, entry, childDn, child.record, ListingOperational())) {
+                child.record.clear();
+            }
+            Add(std::move(child));
+        }
+    }
+}
+
 TNWCode TLdapListing::Fetch(TLdapConnection& connection, const std::string& dn, TNWCode& limitCode,
-                            bool manageDsaIT) {
+                            bool manageDsaIT, bool entries) {
     limitCode = 0;
     TNWCode code = 0;
     std::string reason;
@@ -135,27 +155,15 @@ TNWCode TLdapListing::Fetch(TLdapConnection& connection, const std::string& dn, 
         std::array<LDAPControl*, 3> controls = ListingControls(page, manageDsaIT);
         timeval timeout = TLdapConnection::OperationTimeout();
         TMessage answer;
-        result =
-            ldap_search_ext_s(ld, dn.c_str(), LDAP_SCOPE_ONELEVEL, filter, ListingAttributes(), 0,
-                              controls.data(), nullptr, &timeout, LDAP_NO_LIMIT, &answer.message);
+        result = ldap_search_ext_s(ld, dn.c_str(), LDAP_SCOPE_ONELEVEL, filter,
+                                   ListingAttributes(entries), 0, controls.data(), nullptr,
+                                   &timeout, LDAP_NO_LIMIT, &answer.message);
         ldap_control_free(page);
         if (result != LDAP_SUCCESS && result != LDAP_SIZELIMIT_EXCEEDED &&
             result != LDAP_ADMINLIMIT_EXCEEDED) {
             return connection.Failed(result);
         }
-        for (LDAPMessage* entry = ldap_first_entry(ld, answer.message); entry != nullptr;
-             entry = ldap_next_entry(ld, entry)) {
-            TLdapChild child;
-            TDottedName name;
-            if (ReadLdapEntry(connection, ld, entry, name, child)) {
-                // A record that cannot be made is read again when it is wanted.
-                std::string childDn = DottedNameToDn(TDottedName{child.rdn}) + "," + dn;
-                if (!SearchEntryLdif(ld, entry, childDn, child.record, ListingOperational())) {
-                    child.record.clear();
-                }
-                Add(std::move(child));
-            }
-        }
+        AddEntries(connection, ld, answer.message, dn, entries);
         cutShort = result != LDAP_SUCCESS;
         if (cutShort) {
             limitCode = connection.Failed(result);

@@ -1,9 +1,10 @@
 #pragma once
 // The children of one container as the server listed them, kept by position so that a walk
 // that removes children while it lists finds every position where it was. The server is
-// asked with one paged one-level search per listing, for every user attribute too, so that
-// an entry kept in an undo file needs no read of its own; a listing that a size limit cut short
-// is searched again when its end is reached, and only children not seen before are added.
+// asked with one paged one-level search per listing; for a deletion that keeps an undo file,
+// for every user attribute too, so that an entry kept needs no read of its own. A listing that
+// a size limit cut short is searched again when its end is reached, and only children not seen
+// before are added.
 
 #include <array>
 #include <cstdint>
@@ -37,10 +38,10 @@ struct TLdapChild {
 bool ReadLdapEntry(TLdapConnection& connection, LDAP* ld, LDAPMessage* entry, TDottedName& name,
                    TLdapChild& child);
 
-// The attributes a listing asks for, as libldap takes them: every user attribute, a referral
-// object's ref, and the operational ones a listing reads, which ListingOperational() names
-// alone.
-char** ListingAttributes();
+// The attributes a listing asks for, as libldap takes them: those a listing reads (a referral
+// object's ref among them), and with `entries` every user attribute; ListingOperational() names
+// the operational ones alone.
+char** ListingAttributes(bool entries);
 char** ListingOperational();
 
 // The subentries control (RFC 3672), under the OID servers list it by.
@@ -55,13 +56,19 @@ std::string RdnKey(const TRdn& rdn);
 
 class TLdapListing {
 public:
-    // Searches the server and adds the children not listed before. `limitCode` gets
-    // kErrSizeLimit when the server stopped early, else 0.
+    // Searches the server and adds the children not listed before, each with its record when
+    // `entries`. `limitCode` gets kErrSizeLimit when the server stopped early, else 0.
     TNWCode Fetch(TLdapConnection& connection, const std::string& dn, TNWCode& limitCode,
-                  bool manageDsaIT);
+                  bool manageDsaIT, bool entries);
+    // Adds the children not listed before from one answer of a one-level search of `dn`.
+    void AddEntries(TLdapConnection& connection, LDAP* ld, LDAPMessage* answer,
+                    const std::string& dn, bool entries);
     // Adds the subentries (RFC 3672) below `dn`, which a plain search leaves out: one search
     // with the subentries control, for a server that offers it.
     TNWCode FetchSubentries(TLdapConnection& connection, const std::string& dn, TNWCode& limitCode);
+    // Whether the server shows a subentry anywhere below `dn`, in one search; true when it
+    // cannot tell.
+    static bool AnySubentryBelow(TLdapConnection& connection, const std::string& dn);
 
     std::vector<TLdapChild>& Children() { return children; }
     bool CutShort() const { return cutShort; }
@@ -73,6 +80,10 @@ public:
     bool SharesValue(const TLdapChild& child) const;
 
     uint64_t lastUse = 0;
+    // Listed for a deletion's walk, which goes through its containers in order; the children
+    // before `aheadFrom` were looked at for listings to ask for ahead of the walk.
+    bool walked = false;
+    size_t aheadFrom = 0;
 
 private:
     void Add(TLdapChild child);

@@ -24,7 +24,7 @@ TNWCode TLdapListing::FetchSubentries(TLdapConnection& connection, const std::st
     char filter[] = "(objectClass=*)";
     // What the listing asks for, and the specification a subentry cannot be added without.
     std::vector<char*> attributes;
-    for (char** attribute = ListingAttributes(); *attribute != nullptr; ++attribute) {
+    for (char** attribute = ListingAttributes(true); *attribute != nullptr; ++attribute) {
         attributes.push_back(*attribute);
     }
     char specification[] = "subtreeSpecification";
@@ -56,4 +56,26 @@ TNWCode TLdapListing::FetchSubentries(TLdapConnection& connection, const std::st
         limitCode = connection.Failed(result);
     }
     return 0;
+}
+
+bool TLdapListing::AnySubentryBelow(TLdapConnection& connection, const std::string& dn) {
+    TNWCode code = 0;
+    std::string reason;
+    LDAP* ld = connection.Handle(code, reason);
+    if (ld == nullptr) {
+        return true;
+    }
+    char visible[] = {0x01, 0x01, static_cast<char>(0xFF)};
+    LDAPControl subentries{const_cast<char*>(kSubentriesControl), berval{sizeof visible, visible},
+                           1};
+    LDAPControl* controls[] = {&subentries, nullptr};
+    char filter[] = "(objectClass=*)";
+    char noAttributes[] = LDAP_NO_ATTRS;
+    char* attributes[] = {noAttributes, nullptr};
+    timeval timeout = TLdapConnection::OperationTimeout();
+    TMessage answer;
+    int result = ldap_search_ext_s(ld, dn.c_str(), LDAP_SCOPE_SUBTREE, filter, attributes, 1,
+                                   controls, nullptr, &timeout, 1, &answer.message);
+    // Only a search that ended well and found none says there is none.
+    return result != LDAP_SUCCESS || ldap_count_entries(ld, answer.message) != 0;
 }

@@ -189,16 +189,27 @@ TNWCode TLdapStore::Fetch(TLdapListing& listing, const TDottedName& name, TNWCod
     if (ld == nullptr || (code = KnowControls(ld)) != 0) {
         return code;
     }
-    std::string dn = DottedNameToDn(name);
+    if ((code = listing.Fetch(connection, DottedNameToDn(name), limitCode, support.manageDsaIT,
+                              ListingEntries())) != 0) {
+        return code;
+    }
+    return CompleteListing(listing, name, limitCode);
+}
+
+TNWCode TLdapStore::CompleteListing(TLdapListing& listing, const TDottedName& name,
+                                    TNWCode& limitCode) {
+    TNWCode code = 0;
+    std::string reason;
+    LDAP* ld = connection.Handle(code, reason);
+    if (ld == nullptr || (code = KnowControls(ld)) != 0) {
+        return code;
+    }
     std::string key = DnKey(name);
     auto claim = claims.find(key);
     int64_t claimed = claim != claims.end() ? claim->second : -1;
-    if ((code = listing.Fetch(connection, dn, limitCode, support.manageDsaIT)) != 0) {
-        return code;
-    }
     // Subentries take a search of their own, spared where the server says nothing is below.
-    if (support.subentries && claimed != 0 &&
-        (code = listing.FetchSubentries(connection, dn, limitCode)) != 0) {
+    if (support.subentries && claimed != 0 && MayHoldSubentries(name) &&
+        (code = listing.FetchSubentries(connection, DottedNameToDn(name), limitCode)) != 0) {
         return code;
     }
     TDottedName childName = name;
@@ -231,7 +242,7 @@ TNWCode TLdapStore::ReadEntry(const TDottedName& name, TResolved& resolved) {
     TMessage answer;
     std::array<LDAPControl*, 2> manage = Manage();
     int result = ldap_search_ext_s(ld, DottedNameToDn(name).c_str(), LDAP_SCOPE_BASE, filter,
-                                   ListingAttributes(), 0, manage.data(), nullptr, &timeout, 1,
+                                   ListingAttributes(false), 0, manage.data(), nullptr, &timeout, 1,
                                    &answer.message);
     if (result != LDAP_SUCCESS) {
         return connection.Failed(result);
@@ -385,7 +396,9 @@ TNWCode TLdapStore::ListChildren(const TDottedName& container, TIterationHandle 
     TNWCode limitCode = 0;
     if (listing == nullptr) {
         listing = &NewListing(key);
-        if (TNWCode code = Fetch(*listing, resolved.name, limitCode)) {
+        bool walk = position == 0 && use.deletionWalk;
+        if (TNWCode code = walk ? ListForWalk(*listing, resolved.name, limitCode)
+                                : Fetch(*listing, resolved.name, limitCode)) {
             return code;
         }
     }
@@ -457,10 +470,18 @@ void TLdapStore::Forget(const TDottedName& removed) {
     containers.erase(key);
     claims.erase(key);
     unlisted.erase(key);
+    if (LDAP* ld = AheadHandle()) {
+        ahead.Drop(ld, DnKey(parent));
+        ahead.Drop(ld, key);
+    }
 }
 
 void TLdapStore::Added(const TDottedName& added) {
-    listings.erase(DnKey(TDottedName(added.begin() + 1, added.end())));
+    std::string parent = DnKey(TDottedName(added.begin() + 1, added.end()));
+    listings.erase(parent);
+    if (LDAP* ld = AheadHandle()) {
+        ahead.Drop(ld, parent);
+    }
 }
 
 bool TLdapStore::InTree(const TDottedName& name) const {

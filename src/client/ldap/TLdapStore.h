@@ -2,12 +2,14 @@
 // A tree on a directory server. The part of the server the tree shows is its base, or every
 // naming context of the server; entries above them are shown as containers that can be
 // browsed through, not removed. Listings are kept per container (TLdapListing), so names the
-// walk hands back are found without asking the server again.
+// walk hands back are found without asking the server again; a deletion's walk has the
+// listings of the containers it goes to next asked for ahead (TLdapListingsAhead).
 
 #include <array>
 #include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -16,6 +18,7 @@
 #include "LdapFree.h"
 #include "TLdapConnection.h"
 #include "TLdapListing.h"
+#include "TLdapListingsAhead.h"
 #include "internal/TDirectoryStore.h"
 #include "internal/TLdapConfig.h"
 
@@ -35,9 +38,11 @@ public:
     TNWCode RemoveKeepingEntry(const TDottedName& name, std::string& entry) override;
     TNWCode AddEntry(const std::string& entry) override;
     TNWCode CheckRemove(const TDottedName& name) override;
+    void UseListingsFor(const TListingUse& use) override;
     TNWCode SendRemoval(const TDottedName& name, bool keepEntry, uint64_t ticket) override;
     int TakeAnswer(TRemovalAnswer& answer, int waitMilliseconds) override;
     uint32_t RemovalWindow() const override;
+    bool ListingWaits() const override { return true; }
     TNWCode CurrentUser(TDottedName& name) override;
     TNWCode DefaultNameContext(TDottedName& context) override;
 
@@ -94,6 +99,29 @@ private:
     bool EverContainer(const TDottedName& name) const;
     // Lists `name` into `listing`, keeping each container flag once it was set.
     TNWCode Fetch(TLdapListing& listing, const TDottedName& name, TNWCode& limitCode);
+    // What every listing takes once its children are in: the subentries a plain search leaves
+    // out, each container flag kept once set, and a count of children the server gives that
+    // the listing falls short of.
+    TNWCode CompleteListing(TLdapListing& listing, const TDottedName& name, TNWCode& limitCode);
+    // Whether `name` may hold subentries: for a deletion's walk, asked of the server once for
+    // the whole subtree it walks.
+    bool MayHoldSubentries(const TDottedName& name);
+    // Whether listings carry each entry's record: for an undo file, with a server that hands
+    // back what it removed.
+    bool ListingEntries();
+
+    // A deletion's walk lists `name` afresh into `listing`, from what was asked ahead when it
+    // came whole, and asks ahead for what the walk lists next.
+    TNWCode ListForWalk(TLdapListing& listing, const TDottedName& name, TNWCode& limitCode);
+    // Asks for the listings of the containers the walk goes to after `name`: those of its
+    // listing, then those after it in its parent's listing, and so up while the walk listed
+    // the parent; as many as removals may be in flight, at most kMostAhead, none for a
+    // window of 1.
+    void ListAhead(const TDottedName& name, TLdapListing& listing);
+    // What is asked ahead on the connection as it is now.
+    TLdapListingsAhead& Ahead();
+    // The handle the listings asked ahead were sent on; nullptr when none is asked.
+    LDAP* AheadHandle();
 
     // An entry of the server that `name` leads to, and the handle to remove it with.
     TNWCode Removable(const TDottedName& name, TResolved& resolved, LDAP*& ld);
@@ -150,6 +178,12 @@ private:
     uint64_t losses = 0;  // of the connection, when the listings were last known good
     TControlSupport support;
     std::unordered_map<int, TInFlight> inFlight;  // by message id
-    uint64_t inFlightLosses = 0;                  // of the connection when they were sent
+    TListingUse use;
+    // A subtree that a deletion's walk found holding no subentry, in one search, so that its
+    // containers need no search of their own for them; forgotten when the walk ends.
+    std::optional<TDottedName> noSubentriesBelow;
+    TLdapListingsAhead ahead;
+    uint64_t aheadLosses = 0;     // of the connection they were asked on
+    uint64_t inFlightLosses = 0;  // of the connection when they were sent
     std::chrono::steady_clock::time_point lastAnswer;
 };

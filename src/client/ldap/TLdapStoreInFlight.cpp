@@ -2,10 +2,6 @@
 // outstanding on the one connection, each answered exactly once, a server that went away or
 // fell silent included.
 
-#include <pthread.h>
-
-#include <csignal>
-
 #include "LdapControlDelete.h"
 #include "LdapEntryClass.h"
 #include "LdapEntryLdif.h"
@@ -85,16 +81,8 @@ void TLdapStore::AwaitAnswer(int waitMilliseconds) {
         AnswerAllInFlight(code);
         return;
     }
-    timeval wait{waitMilliseconds / 1000, (waitMilliseconds % 1000) * 1000};
     TMessage message;
-    // A signal (the user's Ctrl-C) that cut the wait short would leave libldap taking the
-    // connection for lost; it waits the slice out and is handled once it is over.
-    sigset_t every;
-    sigset_t saved;
-    sigfillset(&every);
-    pthread_sigmask(SIG_BLOCK, &every, &saved);
-    int kind = ldap_result(ld, LDAP_RES_ANY, LDAP_MSG_ALL, &wait, &message.message);
-    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    int kind = LdapResultWhole(ld, LDAP_RES_ANY, waitMilliseconds, &message.message);
     auto now = std::chrono::steady_clock::now();
     if (kind == 0) {
         // A server that answers none of them within an operation's bound has stalled.
@@ -112,7 +100,9 @@ void TLdapStore::AwaitAnswer(int waitMilliseconds) {
     }
     auto found = inFlight.find(ldap_msgid(message.message));
     if (found == inFlight.end()) {
-        return;  // not one of ours: an answer to an operation given up on
+        // A listing asked for ahead of the walk, or an answer to an operation given up on.
+        Ahead().Arrived(ld, message.message);
+        return;
     }
     lastAnswer = now;
     TInFlight removal = std::move(found->second);

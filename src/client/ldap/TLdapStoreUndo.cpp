@@ -53,8 +53,11 @@ TNWCode TLdapStore::ReadEntryRecord(const TDottedName& name, std::string& entry)
         return 0;
     }
     std::string dn = DottedNameToDn(resolved.name);
+    // A referral object's ref is no user attribute to some servers, and it cannot be added back
+    // without it.
     char everyUserAttribute[] = "*";
-    char* attributes[] = {everyUserAttribute, nullptr};
+    char referral[] = "ref";
+    char* attributes[] = {everyUserAttribute, referral, nullptr};
     char filter[] = "(objectClass=*)";
     timeval timeout = TLdapConnection::OperationTimeout();
     TMessage answer;

@@ -1,0 +1,122 @@
+#include "TLdapListingsAhead.h"
+
+#include <chrono>
+
+#include "LdapControlDelete.h"
+#include "LdapFree.h"
+#include "LdapResults.h"
+
+namespace {
+
+// How long one wait for a listing lasts before signals are let through.
+constexpr int kSliceMilliseconds = 50;
+
+}  // namespace
+
+bool TLdapListingsAhead::Ask(TLdapConnection& connection, LDAP* ld, const std::string& key,
+                             const std::string& dn, bool entries, bool manageDsaIT) {
+    if (asked.count(key) != 0) {
+        return true;
+    }
+    on = &connection;
+    LDAPControl* controls[] = {manageDsaIT ? ManageDsaItControl() : nullptr, nullptr};
+    char filter[] = "(objectClass=*)";
+    timeval timeout = TLdapConnection::OperationTimeout();
+    int id = 0;
+    // One entry past the bound is no answer: the server stops at the bound and says so.
+    if (ldap_search_ext(ld, dn.c_str(), LDAP_SCOPE_ONELEVEL, filter, ListingAttributes(entries), 0,
+                        controls, nullptr, &timeout, kMostEntries, &id) != LDAP_SUCCESS) {
+        return false;
+    }
+    keys.emplace(id, key);
+    asked.emplace(key, TAsked{id, dn, entries, false, false, std::make_unique<TLdapListing>()});
+    return true;
+}
+
+void TLdapListingsAhead::Read(LDAP* ld, LDAPMessage* answer, TAsked& one) {
+    one.answered = true;
+    int error = LDAP_OTHER;
+    int parsed = ldap_parse_result(ld, answer, &error, nullptr, nullptr, nullptr, nullptr, 0);
+    // A server that hands out more than it was asked for is not kept waiting in memory.
+    one.whole = parsed == LDAP_SUCCESS && error == LDAP_SUCCESS &&
+                ldap_count_entries(ld, answer) <= kMostEntries;
+    if (one.whole) {
+        one.listing->AddEntries(*on, ld, answer, one.dn, one.entries);
+    } else {
+        one.listing.reset();
+    }
+}
+
+TNWCode TLdapListingsAhead::Take(TLdapConnection& connection, LDAP* ld, const std::string& key,
+                                 bool entries, TLdapListing& listing, bool& whole) {
+    whole = false;
+    auto found = asked.find(key);
+    if (found == asked.end()) {
+        return 0;
+    }
+    if (found->second.entries != entries) {
+        Drop(ld, key);
+        return 0;
+    }
+    TAsked one = std::move(found->second);
+    asked.erase(found);
+    keys.erase(one.id);
+    auto until = std::chrono::steady_clock::now() +
+                 std::chrono::seconds(TLdapConnection::OperationTimeout().tv_sec);
+    while (!one.answered) {
+        TMessage answer;
+        int kind = LdapResultWhole(ld, one.id, kSliceMilliseconds, &answer.message);
+        if (kind > 0) {
+            Read(ld, answer.message, one);
+        } else if (kind < 0) {
+            int result = LDAP_SERVER_DOWN;
+            ldap_get_option(ld, LDAP_OPT_RESULT_CODE, &result);
+            return connection.Failed(LdapConnectionLost(result) ? result : LDAP_SERVER_DOWN);
+        } else if (std::chrono::steady_clock::now() > until) {
+            ldap_abandon_ext(ld, one.id, nullptr, nullptr);
+            return connection.Failed(LDAP_TIMEOUT);
+        }
+    }
+    whole = one.whole;
+    if (whole) {
+        listing = std::move(*one.listing);
+    }
+    return 0;
+}
+
+void TLdapListingsAhead::Arrived(LDAP* ld, LDAPMessage* answer) {
+    auto key = keys.find(ldap_msgid(answer));
+    if (key == keys.end()) {
+        return;
+    }
+    auto found = asked.find(key->second);
+    if (found != asked.end() && !found->second.answered) {
+        Read(ld, answer, found->second);
+    }
+}
+
+void TLdapListingsAhead::Drop(LDAP* ld, const std::string& key) {
+    auto found = asked.find(key);
+    if (found == asked.end()) {
+        return;
+    }
+    if (!found->second.answered && ld != nullptr) {
+        ldap_abandon_ext(ld, found->second.id, nullptr, nullptr);
+    }
+    keys.erase(found->second.id);
+    asked.erase(found);
+}
+
+void TLdapListingsAhead::DropAll(LDAP* ld) {
+    for (auto& [key, one] : asked) {
+        if (!one.answered && ld != nullptr) {
+            ldap_abandon_ext(ld, one.id, nullptr, nullptr);
+        }
+    }
+    Clear();
+}
+
+void TLdapListingsAhead::Clear() {
+    asked.clear();
+    keys.clear();
+}
