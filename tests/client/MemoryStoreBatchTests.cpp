@@ -12,17 +12,10 @@
 
 #include "NTypes.h"
 #include "TWorkstationFixture.h"
+#include "TestNames.h"
 #include "memory/TMemoryStore.h"
 
 namespace {
-
-TDottedName Name(std::initializer_list<std::pair<const char*, const char*>> parts) {
-    TDottedName name;
-    for (const auto& [type, value] : parts) {
-        name.push_back(TRdn{type, value});
-    }
-    return name;
-}
 
 const TDottedName kX = Name({{"CN", "x"}, {"OU", "A"}, {"O", "Acme"}});
 const TDottedName kB = Name({{"OU", "B"}, {"OU", "A"}, {"O", "Acme"}});

@@ -11,6 +11,7 @@
 
 #include "NTypes.h"
 #include "TWorkstationFixture.h"
+#include "TestNames.h"
 #include "memory/TMemoryStore.h"
 
 namespace {
@@ -31,14 +32,6 @@ const std::string kPwEntry =
     "dn: cn=pw,ou=A,o=Acme\nobjectClass: inetOrgPerson\ncn: pw\nsn: P\n"
     "userPassword:: e1NTSEF9YWJjZGVmZ2g=\ndescription:: w6l0w6k=\n";
 const std::string kAEntry = "dn: ou=A,o=Acme\nobjectClass: organizationalUnit\nou: A\n";
-
-TDottedName Name(std::initializer_list<std::pair<const char*, const char*>> parts) {
-    TDottedName name;
-    for (const auto& [type, value] : parts) {
-        name.push_back(TRdn{type, value});
-    }
-    return name;
-}
 
 const TDottedName kPw = Name({{"CN", "pw"}, {"OU", "A"}, {"O", "Acme"}});
 const TDottedName kA = Name({{"OU", "A"}, {"O", "Acme"}});

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "CliTestSupport.h"
@@ -129,21 +131,33 @@ std::string ManySmallContainers() {
     return LabLdif(entries);
 }
 
+// 0 for a server that did not start, which no proxy reaches.
 uint16_t PortOf(const TSlapdServer& server) {
-    return static_cast<uint16_t>(std::stoi(server.Uri().substr(server.Uri().rfind(':') + 1)));
+    const std::string& uri = server.Uri();
+    size_t colon = uri.rfind(':');
+    return colon == std::string::npos
+               ? 0
+               : static_cast<uint16_t>(std::strtoul(uri.c_str() + colon + 1, nullptr, 10));
 }
 
-// Many containers of one object each, a round trip of 4 ms away: the whole tree goes.
-TEST(LdapInFlight, ATreeOfManySmallContainersGoesWholeThroughADelay) {
-    TSlapdServer server("o=Lab", ManySmallContainers());
-    ASSERT_TRUE(server.Started());
-    TDelayProxy proxy(PortOf(server), std::chrono::milliseconds(2));
-    std::string problem;
-    ASSERT_TRUE(proxy.Start(problem)) << problem;
-    TWorkstationFixture workstation;
-    WriteLdapWorkstation(workstation, "ldap://127.0.0.1:" + std::to_string(proxy.Port()),
-                         server.RootDn(), "secret");
+// Many containers of one object each, on a private slapd a round trip of 4 ms away.
+class LdapInFlightDelayed : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.Started());
+        std::string problem;
+        ASSERT_TRUE(proxy.Start(problem)) << problem;
+        WriteLdapWorkstation(workstation, "ldap://127.0.0.1:" + std::to_string(proxy.Port()),
+                             server.RootDn(), "secret");
+    }
 
+    TSlapdServer server{"o=Lab", ManySmallContainers()};
+    TDelayProxy proxy{PortOf(server), std::chrono::milliseconds(2)};
+    TWorkstationFixture workstation;
+};
+
+// The whole tree goes.
+TEST_F(LdapInFlightDelayed, ATreeOfManySmallContainersGoesWholeThroughADelay) {
     TProcessResult result = RunCli({"delete", "--yes", "--no-undo", ".Wide.Lab"});
     EXPECT_EQ(result.status, 0) << result.err;
     Strings log = Lines(result.out);
@@ -156,21 +170,18 @@ TEST(LdapInFlight, ATreeOfManySmallContainersGoesWholeThroughADelay) {
 
 // The server killed while listings asked ahead of the walk and removals are on their way: the
 // deletion ends, every removal the server made has its line, and the next run finishes.
-TEST(LdapInFlight, AServerGoneWithListingsAskedAheadEndsWithALineForEveryRemovalMade) {
-    TSlapdServer server("o=Lab", ManySmallContainers());
-    ASSERT_TRUE(server.Started());
-    TDelayProxy proxy(PortOf(server), std::chrono::milliseconds(2));
-    std::string problem;
-    ASSERT_TRUE(proxy.Start(problem)) << problem;
-    TWorkstationFixture workstation;
-    WriteLdapWorkstation(workstation, "ldap://127.0.0.1:" + std::to_string(proxy.Port()),
-                         server.RootDn(), "secret");
+TEST_F(LdapInFlightDelayed, AServerGoneWithListingsAskedAheadEndsWithALineForEveryRemovalMade) {
     const long whole = static_cast<long>(server.Dns("ou=Wide,o=Lab", "sub").size());
 
     TProcessResult result;
-    std::thread deletion([&] { result = RunCli({"delete", "--yes", "--no-undo", ".Wide.Lab"}); });
-    // Killed once the walk is well under way, far from its end.
-    while (static_cast<long>(server.Dns("ou=Wide,o=Lab", "sub").size()) > whole - 100) {
+    std::atomic<bool> ended{false};
+    std::thread deletion([&] {
+        result = RunCli({"delete", "--yes", "--no-undo", ".Wide.Lab"});
+        ended = true;
+    });
+    // Killed once the walk is well under way, far from its end; a deletion that ended before
+    // is a failure below, not a wait for ever.
+    while (!ended && static_cast<long>(server.Dns("ou=Wide,o=Lab", "sub").size()) > whole - 100) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     server.Kill();

@@ -11,6 +11,7 @@
 #include "ClientReport.h"
 #include "LdapTestSupport.h"
 #include "TSilentPeer.h"
+#include "TestNames.h"
 #include "ldap/TLdapStore.h"
 
 namespace {
@@ -27,12 +28,6 @@ std::vector<std::string> Values(TDirectoryStore& store, const TDottedName& conta
         },
         next);
     return values;
-}
-
-TDottedName Name(const std::string& text) {
-    TDottedName name;
-    ParseDottedName(text, name);
-    return name;
 }
 
 TLdapConfig BoundAs(const std::string& uri, const std::string& bindDN, const std::string& file) {

@@ -8,16 +8,11 @@
 #include <algorithm>
 
 #include "LdapTestSupport.h"
+#include "TestNames.h"
 #include "ldap/LdapEntryLdif.h"
 #include "ldap/TLdapStore.h"
 
 namespace {
-
-TDottedName Name(const std::string& text) {
-    TDottedName name;
-    ParseDottedName(text, name);
-    return name;
-}
 
 // A store on `server` bound as `bindDN` with `password`, opened.
 class TBoundStore {
