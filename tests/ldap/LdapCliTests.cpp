@@ -263,10 +263,16 @@ TEST(LdapCli, AfterTheServerWentAwayMidDeletionTheNextRunFinishes) {
            std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    bool underWay = !Exists(server.Uri(), "cn=u50,ou=Big,o=Lab");
     server.Kill();
     TProcessResult first = run.get();
+    ASSERT_TRUE(underWay) << first.out;
     EXPECT_EQ(first.status, 1) << first.err;
-    EXPECT_GT(CountStarting(Lines(first.out), "Deleted inetOrgPerson: "), 0);
+    // The removals made have their lines; with removals in flight, those whose answers were on
+    // their way when the server went are among the errors.
+    EXPECT_GT(CountStarting(Lines(first.out), "Deleted inetOrgPerson: ") +
+                  CountStarting(Lines(first.out), "Error deleting inetOrgPerson: "),
+              0);
     EXPECT_TRUE(HasError(Lines(first.out), "Error deleting .Big.Lab", "cannot be reached"));
     // The walk ends at the next batch it cannot read: not one error per object left.
     EXPECT_LT(CountStarting(Lines(first.out), "Error deleting inetOrgPerson: "), 300);
