@@ -88,19 +88,30 @@ TNWCode ParseDottedName(const std::string& text, TDottedName& name) {
     return 0;
 }
 
-std::string FormatRdn(const TRdn& rdn, bool typeless) {
-    std::string text;
+namespace {
+
+// Appended in place: a name is formatted for every removal's line and length check.
+void AppendRdn(const TRdn& rdn, bool typeless, std::string& text) {
     if (!typeless && !rdn.type.empty()) {
-        text = rdn.type + "=";
+        text += rdn.type;
+        text += '=';
     }
     AppendValue(rdn.value, text);
     for (const TAva& part : rdn.more) {
         text += '+';
         if (!typeless && !part.type.empty()) {
-            text += part.type + "=";
+            text += part.type;
+            text += '=';
         }
         AppendValue(part.value, text);
     }
+}
+
+}  // namespace
+
+std::string FormatRdn(const TRdn& rdn, bool typeless) {
+    std::string text;
+    AppendRdn(rdn, typeless, text);
     return text;
 }
 
@@ -113,7 +124,7 @@ std::string FormatDottedName(const TDottedName& name, bool typeless) {
         if (!text.empty()) {
             text += '.';
         }
-        text += FormatRdn(rdn, typeless);
+        AppendRdn(rdn, typeless, text);
     }
     return text;
 }

@@ -119,3 +119,42 @@ TEST_F(MemoryStoreBatch, AJournalThatCannotTakeTheBatchFailsItWholeAndChangesNot
               "dn: cn=x,ou=A,o=Acme\nchangetype: delete\n\n"
               "dn: cn=y,ou=B,ou=A,o=Acme\nchangetype: delete\n\n");
 }
+
+// The store keeps the entry it last found, for the read and the removal that name it next.
+// Another process removing that entry, and adding one of the same name back, must be seen:
+// the read gives the entry added back, and a removal of an entry gone answers that it is gone.
+TEST_F(MemoryStoreBatch, AnEntryFoundAndThenChangedByAnotherProcessIsLookedForAgain) {
+    const std::string kBack =
+        "dn: cn=x,ou=A,o=Acme\nobjectClass: inetOrgPerson\ncn: x\nsn: x\ndescription: back\n";
+    struct TCase {
+        const char* what;
+        bool addedBack;
+        TNWCode read;
+        TNWCode removal;
+    };
+    for (const TCase& test : {TCase{"removed", false, kErrNoSuchEntry, kErrNoSuchEntry},
+                              TCase{"removed and added back", true, 0, 0}}) {
+        SCOPED_TRACE(test.what);
+        folder.AddFile("acme.journal.ldif", "");  // the case before made its removals
+        SetUp();
+        TMemoryStore other(folder.Folder() + "/acme.ldif", std::nullopt, TDottedName{});
+        ASSERT_EQ(other.Load(), 0);
+        ASSERT_TRUE(Exists(kX));  // found, as the client finds a name before using it
+        ASSERT_EQ(other.Remove(kX), 0);
+        if (test.addedBack) {
+            ASSERT_EQ(other.AddEntry(kBack), 0);
+        }
+        std::string entry;
+        EXPECT_EQ(store->ReadEntryRecord(kX, entry), test.read);
+        EXPECT_EQ(entry.find("description: back") != std::string::npos, test.addedBack);
+
+        ASSERT_TRUE(Exists(kY));
+        ASSERT_EQ(other.Remove(kY), 0);
+        std::vector<TRemovalAnswer> answers = SendAll({{kX, false}, {kY, false}});
+        ASSERT_EQ(answers.size(), 2u);
+        EXPECT_EQ(answers[0].code, test.removal);
+        EXPECT_EQ(answers[1].code, kErrNoSuchEntry);
+        EXPECT_FALSE(Exists(kX));
+        EXPECT_FALSE(Exists(kY));
+    }
+}

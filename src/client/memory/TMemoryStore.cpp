@@ -28,20 +28,35 @@ TNWCode TMemoryStore::Load() {
 }
 
 TNWCode TMemoryStore::Find(const TDottedName& name, TDottedName& canonical, bool& container) {
-    TMemoryEntry* entry = nullptr;
-    if (TNWCode code = tree.Find(name, entry)) {
+    // A name already canonical is its own canonical name.
+    TMemoryEntry* entry = Known(name);
+    if (entry != nullptr) {
+        canonical = name;
+    } else if (TNWCode code = tree.Find(name, entry)) {
         return code;
+    } else {
+        canonical = tree.NameOf(entry);
     }
-    canonical = tree.NameOf(entry);
     container = entry->IsContainer();
+    found = entry;
     return 0;
+}
+
+TMemoryEntry* TMemoryStore::Known(const TDottedName& name) const {
+    return found != nullptr && !found->removed && TMemoryTree::HasPlainName(found, name) ? found
+                                                                                         : nullptr;
+}
+
+TNWCode TMemoryStore::FindNamed(const TDottedName& name, TMemoryEntry*& entry) {
+    entry = Known(name);
+    return entry != nullptr ? 0 : tree.Find(name, entry);
 }
 
 TNWCode TMemoryStore::ListChildren(const TDottedName& container, TIterationHandle position,
                                    const TAcceptObject& accept, TIterationHandle& next) {
     next = kNoIteration;
     TMemoryEntry* entry = nullptr;
-    if (TNWCode code = tree.Find(container, entry)) {
+    if (TNWCode code = FindNamed(container, entry)) {
         return code;
     }
     if (!entry->children) {
@@ -75,13 +90,13 @@ TNWCode TMemoryStore::RemoveKeepingEntry(const TDottedName& name, std::string& e
 TNWCode TMemoryStore::RemoveNow(const TDottedName& name, bool keepEntry, std::string& entry) {
     MakeSent();
     std::deque<TRemovalAnswer> answers;
-    MakeBatch({TSentRemoval{name, keepEntry, 0}}, 0, answers);
+    MakeBatch({TSentRemoval{name, keepEntry, 0, Known(name)}}, 0, answers);
     entry = std::move(answers.front().entry);
     return answers.front().code;
 }
 
 TNWCode TMemoryStore::SendRemoval(const TDottedName& name, bool keepEntry, uint64_t ticket) {
-    sent.push_back(TSentRemoval{name, keepEntry, ticket});
+    sent.push_back(TSentRemoval{name, keepEntry, ticket, Known(name)});
     return 0;
 }
 
@@ -115,7 +130,7 @@ TNWCode TMemoryStore::ReadEntryRecord(const TDottedName& name, std::string& entr
 
 TNWCode TMemoryStore::ReadFromTree(const TDottedName& name, std::string& text) {
     TMemoryEntry* entry = nullptr;
-    if (TNWCode code = tree.Find(name, entry)) {
+    if (TNWCode code = FindNamed(name, entry)) {
         return code;
     }
     if (entry == tree.Root()) {
@@ -128,10 +143,14 @@ TNWCode TMemoryStore::ReadFromTree(const TDottedName& name, std::string& text) {
     return 0;
 }
 
-TNWCode TMemoryStore::CheckRemoval(const TDottedName& name, std::string* entryText,
+TNWCode TMemoryStore::CheckRemoval(const TSentRemoval& removal, std::string* entryText,
                                    TMemoryEntry*& entry) {
-    if (TNWCode code = tree.Find(name, entry)) {
-        return code;  // another process may have removed it
+    // An entry still in the tree keeps the name it had when it was sent.
+    entry = removal.entry != nullptr && !removal.entry->removed ? removal.entry : nullptr;
+    if (entry == nullptr) {
+        if (TNWCode code = tree.Find(removal.name, entry)) {
+            return code;  // another process may have removed it
+        }
     }
     if (entry->inBatch) {
         return kErrNoSuchEntry;  // sent twice
@@ -175,13 +194,13 @@ size_t TMemoryStore::MakeBatch(const std::vector<TSentRemoval>& removals, size_t
         const TSentRemoval& removal = removals[at];
         TRemovalAnswer answer{removal.ticket, 0, {}, {}};
         TMemoryEntry* entry = nullptr;
-        answer.code =
-            CheckRemoval(removal.name, removal.keepEntry ? &answer.entry : nullptr, entry);
+        answer.code = CheckRemoval(removal, removal.keepEntry ? &answer.entry : nullptr, entry);
         if (answer.code == 0) {
             entry->inBatch = true;
             batchEntries.push_back(entry);
             if (journal) {
-                TJournal::AddRemovalRecord(tree.NameOf(entry), records);
+                TJournal::AddRemovalRecord(
+                    entry == removal.entry ? removal.name : tree.NameOf(entry), records);
             }
         }
         answers.push_back(std::move(answer));
@@ -327,7 +346,7 @@ TNWCode TMemoryStore::AddToTree(const TDottedName& name, const std::string& base
 // top. A container that still holds objects counts as allowed.
 TNWCode TMemoryStore::CheckRemove(const TDottedName& name) {
     TMemoryEntry* entry = nullptr;
-    if (TNWCode code = tree.Find(name, entry)) {
+    if (TNWCode code = FindNamed(name, entry)) {
         return code;
     }
     return entry == tree.Root() ? kErrNoAccess : 0;

@@ -51,6 +51,7 @@ private:
         TDottedName name;
         bool keepEntry = false;
         uint64_t ticket = 0;
+        TMemoryEntry* entry = nullptr;  // named `name` when sent, if known
     };
 
     // Makes the removals of `removals` from `first` on, up to a batch's bounds, and hands
@@ -62,7 +63,11 @@ private:
     void MakeSent();  // every removal sent, in batches
     // What removing `name` would meet as the batch stands; `entryText`, when not null, gets
     // the entry's record if ReadEntryRecord did not hand it out.
-    TNWCode CheckRemoval(const TDottedName& name, std::string* entryText, TMemoryEntry*& entry);
+    TNWCode CheckRemoval(const TSentRemoval& removal, std::string* entryText, TMemoryEntry*& entry);
+    // tree.Find, without the search for the name Find just gave out: the client names an
+    // object by its canonical name right after it finds it, for a read and then a removal.
+    TNWCode FindNamed(const TDottedName& name, TMemoryEntry*& entry);
+    TMemoryEntry* Known(const TDottedName& name) const;
     TNWCode RemoveNow(const TDottedName& name, bool keepEntry, std::string& entry);
     TNWCode ReadFromTree(const TDottedName& name, std::string& text);
     bool SameLdifFile();
@@ -79,6 +84,7 @@ private:
     TMemoryTree tree;
     std::unique_ptr<TJournal> journal;
     std::vector<TSentRemoval> sent;  // not made yet
+    TMemoryEntry* found = nullptr;   // the entry Find last gave out
     // What other processes appended is applied once each batch, before its first read, so
     // that the entries read for it are those of the tree as it is.
     bool caughtUp = false;

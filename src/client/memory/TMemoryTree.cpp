@@ -191,6 +191,18 @@ void TMemoryTree::Remove(TMemoryEntry* entry) {
     // What the entry held goes now; its place in the arena stays until the tree goes.
     entry->children.reset();
     entry->more = {};
+    entry->removed = true;
+}
+
+bool TMemoryTree::HasPlainName(const TMemoryEntry* entry, const TDottedName& name) {
+    for (const TRdn& rdn : name) {
+        if (entry->parent == nullptr || !rdn.more.empty() || !entry->more.empty() ||
+            *entry->type != rdn.type || entry->value != rdn.value) {
+            return false;
+        }
+        entry = entry->parent;
+    }
+    return entry->parent == nullptr;
 }
 
 TDottedName TMemoryTree::NameOf(const TMemoryEntry* entry) const {

@@ -53,7 +53,10 @@ struct TMemoryEntry {
     // Its record was handed out for an undo file. An entry another process removed and added
     // back is a new entry, without the mark.
     bool recordRead = false;
-    bool inBatch = false;                       // its removal is in the batch being made
+    bool inBatch = false;  // its removal is in the batch being made
+    // Taken out of the tree. Its place in the arena stays, so a pointer kept to it can be
+    // checked before it is used.
+    bool removed = false;
     std::unique_ptr<TMemoryChildren> children;  // made with the first child
     TEntryRecord record;  // read back when the entry is removed for an undo file
 
@@ -73,6 +76,9 @@ public:
     // The entry must hold no children.
     void Remove(TMemoryEntry* entry);
     TDottedName NameOf(const TMemoryEntry* entry) const;
+    // NameOf(entry) == name, for names of one value at each level: Find(name) then gives
+    // `entry` while it is in the tree, since no two siblings share a type and value.
+    static bool HasPlainName(const TMemoryEntry* entry, const TDottedName& name);
 
 private:
     const std::string* Shared(const std::string& text);
