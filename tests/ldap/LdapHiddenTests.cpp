@@ -65,7 +65,7 @@ TEST(LdapHidden, ReferralObjectsAndSubentriesAreListedCheckedAndRemovedAsEntries
         EXPECT_TRUE(server.Dns(c.objectDn, "base").empty()) << c.objectDn;
         EXPECT_TRUE(server.Dns(c.dn, "base").empty()) << c.container;
 
-        // The undo file holds each whole, a subentry with its subtree specification.
+        // The undo file holds each whole, a subentry with the range of entries it governs.
         TProcessResult restored = RunCli({"restore", UndoFileOf(result)});
         EXPECT_EQ(restored.status, 0) << restored.out << restored.err;
         EXPECT_EQ(server.Dns(c.objectDn, "base"), Strings{c.objectDn});

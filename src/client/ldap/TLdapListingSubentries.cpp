@@ -8,6 +8,18 @@
 #include "TLdapListing.h"
 #include "ldif/LdapDn.h"
 
+namespace {
+
+// The critical subentries control, its value the BER boolean TRUE: subentries only.
+LDAPControl* SubentriesOnly() {
+    static char visible[] = {0x01, 0x01, static_cast<char>(0xFF)};
+    static LDAPControl control{const_cast<char*>(kSubentriesControl),
+                               berval{sizeof visible, visible}, 1};
+    return &control;
+}
+
+}  // namespace
+
 TNWCode TLdapListing::FetchSubentries(TLdapConnection& connection, const std::string& dn,
                                       TNWCode& limitCode) {
     TNWCode code = 0;
@@ -16,19 +28,16 @@ TNWCode TLdapListing::FetchSubentries(TLdapConnection& connection, const std::st
     if (ld == nullptr) {
         return code;
     }
-    // The control's value is the BER boolean TRUE: subentries only.
-    char visible[] = {0x01, 0x01, static_cast<char>(0xFF)};
-    LDAPControl subentries{const_cast<char*>(kSubentriesControl), berval{sizeof visible, visible},
-                           1};
-    LDAPControl* controls[] = {&subentries, nullptr};
+    LDAPControl* controls[] = {SubentriesOnly(), nullptr};
     char filter[] = "(objectClass=*)";
-    // What the listing asks for, and the specification a subentry cannot be added without.
+    // What the listing asks for, and the range of entries a subentry governs, which it cannot be
+    // added back without.
     std::vector<char*> attributes;
     for (char** attribute = ListingAttributes(true); *attribute != nullptr; ++attribute) {
         attributes.push_back(*attribute);
     }
-    char specification[] = "subtreeSpecification";
-    attributes.push_back(specification);
+    char governedRange[] = "subtreeSpecification";
+    attributes.push_back(governedRange);
     attributes.push_back(nullptr);
     timeval timeout = TLdapConnection::OperationTimeout();
     TMessage answer;
@@ -65,10 +74,7 @@ bool TLdapListing::AnySubentryBelow(TLdapConnection& connection, const std::stri
     if (ld == nullptr) {
         return true;
     }
-    char visible[] = {0x01, 0x01, static_cast<char>(0xFF)};
-    LDAPControl subentries{const_cast<char*>(kSubentriesControl), berval{sizeof visible, visible},
-                           1};
-    LDAPControl* controls[] = {&subentries, nullptr};
+    LDAPControl* controls[] = {SubentriesOnly(), nullptr};
     char filter[] = "(objectClass=*)";
     char noAttributes[] = LDAP_NO_ATTRS;
     char* attributes[] = {noAttributes, nullptr};
