@@ -233,10 +233,14 @@ void SendOne(TDeletion& deletion, TPending& item) {
     std::string().swap(item.name);
 }
 
-// Sends the removals whose entries are synced, in order, while the window has room (or all
-// of them, `pastWindow`). A read-only copy refuses the rest as well, and a server that cannot
-// be reached would: they are not sent.
+// Sends the removals whose entries are synced, in order, until the window is full (or all of
+// them, `pastWindow`). The window is refilled once it is half empty, so that a store that
+// makes its removals a batch at a time is handed a batch. A read-only copy refuses the rest as
+// well, and a server that cannot be reached would: they are not sent.
 void SendReady(TDeletion& deletion, bool pastWindow) {
+    if (!pastWindow && 2 * deletion.sendFrom > deletion.window) {
+        return;
+    }
     while (deletion.ready > 0 && !deletion.readOnly &&
            (pastWindow || deletion.sendFrom < deletion.window)) {
         TPending& item = deletion.pending[deletion.sendFrom++];
