@@ -265,6 +265,13 @@ bool ClientListingWaits(TContextHandle handle) {
     return tree != nullptr && tree->store->ListingWaits();
 }
 
+uint32_t ClientKeptAhead(TContextHandle handle) {
+    TNWCode code = 0;
+    TContext* context = ContextOf(handle, code);
+    TTree* tree = context != nullptr ? TreeOf(*context, code) : nullptr;
+    return tree != nullptr ? tree->store->KeptAhead() : 0;
+}
+
 TNWCode ClientReadEntryRecord(TContextHandle handle, const char* name, std::string& entry) {
     entry.clear();
     TNWCode code = 0;

@@ -52,6 +52,8 @@ int ClientTakeRemovalAnswer(TContextHandle context, int waitMilliseconds, uint64
 uint32_t ClientRemovalWindow(TContextHandle context);
 // Whether listing a container through the context's tree waits for a server.
 bool ClientListingWaits(TContextHandle context);
+// How many removals a deletion may keep synced in its undo file ahead of those in flight.
+uint32_t ClientKeptAhead(TContextHandle context);
 // Whether ClientRemoveObject would be allowed, removing nothing: 0, the code it would meet,
 // or kErrCheckUnsupported. A container refused only for its objects counts as allowed.
 TNWCode ClientCheckRemove(TContextHandle context, const char* name);

@@ -3,8 +3,9 @@
 // flight up to the tree's window; a container's removal is sent only once every removal
 // below it has been answered, and each line is written when its answer has come, in the
 // order the removals were sent, so the log reads the same whatever the window. With an undo
-// file, the entries kept while the window fills share one sync, which comes before any of
-// their removals is sent.
+// file, the entries kept share one sync, which comes before any of their removals is sent;
+// entries synced wait their turn to be sent, so that the next sync is made while the server
+// still has removals to work on.
 
 #include <algorithm>
 #include <cstring>
@@ -25,7 +26,8 @@ constexpr int kAnswerSliceMilliseconds = 50;
 struct TPending {
     uint64_t ticket = 0;
     TDeleteStep step = TDeleteStep::Leaf;
-    bool held = false;  // kept in the undo file, not yet synced nor sent
+    bool held = false;   // kept in the undo file, not yet synced nor sent
+    bool ready = false;  // synced in the undo file, not yet sent
     bool answered = false;
     // A level of a walk that ended on a failed call, told in its place among the lines.
     bool walkFailure = false;
@@ -57,6 +59,12 @@ struct TDeletion {
     uint64_t nextTicket = 1;
     size_t inFlight = 0;
     size_t held = 0;
+    size_t ready = 0;
+    // Where in `pending` the first removal not yet sent lies: those before it count against
+    // the window. Ready ones come before held ones, in the order they were kept.
+    size_t sendFrom = 0;
+    // How many entries are kept before they are synced together.
+    size_t holdLimit = 1;
     bool topRemoved = false;
     // A read-only copy refused a removal: its one line is written, and the entries kept for
     // removals not made are taken back out of the undo file from `cutAt` on, which is sound
@@ -65,7 +73,7 @@ struct TDeletion {
     bool readOnlySaid = false;
     off_t cutAt = -1;
     off_t removedEnd = 0;
-    // At most `window`: the unanswered and the answered behind them, in send order.
+    // The sent and the answered behind them, at most `window`, then the kept not yet sent.
     std::deque<TPending> pending{};
     std::string text{};
     std::string lastState{};
@@ -143,88 +151,162 @@ void WriteAnswered(TDeletion& deletion) {
     while (!deletion.pending.empty() && deletion.pending.front().answered) {
         WriteLine(deletion, deletion.pending.front());
         deletion.pending.pop_front();
+        deletion.sendFrom -= deletion.sendFrom > 0 ? 1 : 0;
     }
 }
+
+void SyncHeld(TDeletion& deletion);
 
 // Marks one answered. A removal whose entry changed since it was kept puts its last state in
-// the undo file too; one that cannot stops the deletion after this removal.
+// the undo file too, after the entries held are synced, which keeps their places in the file
+// as kept; one that cannot stops the deletion after this removal.
 void Answered(TDeletion& deletion, uint64_t ticket, TNWCode code, std::string& message) {
-    for (TPending& item : deletion.pending) {
-        if (item.ticket != ticket || item.answered) {
-            continue;
-        }
-        item.answered = true;
-        item.code = code;
-        item.message = std::move(message);
-        --deletion.inFlight;
-        if (code == kErrReadOnlyCopy) {
-            NotRemoved(deletion, item);
-        }
-        if (code == 0) {
-            deletion.removedEnd = std::max(deletion.removedEnd, item.keptEnd);
-        }
-        if (code == 0 && deletion.undo != nullptr && !deletion.lastState.empty() &&
-            deletion.lastState != item.entry) {
-            if (deletion.undo->AppendLastState(deletion.lastState, item.label)) {
-                deletion.removedEnd = deletion.undo->Size();
-            } else {
-                deletion.stopFlag = true;
-            }
-        }
-        item.entry.clear();
+    auto found =
+        std::find_if(deletion.pending.begin(), deletion.pending.end(), [&](const TPending& item) {
+            return item.ticket == ticket && !item.answered && !item.held && !item.ready;
+        });
+    if (found == deletion.pending.end()) {
         return;
+    }
+    TPending& item = *found;
+    item.answered = true;
+    item.code = code;
+    item.message = std::move(message);
+    --deletion.inFlight;
+    if (code == kErrReadOnlyCopy) {
+        NotRemoved(deletion, item);
+    }
+    if (code == 0) {
+        deletion.removedEnd = std::max(deletion.removedEnd, item.keptEnd);
+    }
+    bool changed = code == 0 && deletion.undo != nullptr && !deletion.lastState.empty() &&
+                   deletion.lastState != item.entry;
+    item.entry.clear();
+    if (!changed) {
+        return;
+    }
+    std::string label = item.label;
+    if (deletion.held > 0) {
+        SyncHeld(deletion);
+    }
+    if (deletion.undo->AppendLastState(deletion.lastState, label)) {
+        deletion.removedEnd = deletion.undo->Size();
+    } else {
+        deletion.stopFlag = true;
     }
 }
 
-// Sends the removals held, once their entries are synced. After a stop, or for those whose
-// entries the file did not take, they are not sent and get no line: their objects are still
+// A removal kept in the undo file and never sent: its entry is to leave the file again.
+void Unsent(TDeletion& deletion, const TPending& item) {
+    if (item.ready && item.kept >= 0 && (deletion.cutAt < 0 || item.kept < deletion.cutAt)) {
+        deletion.cutAt = item.kept;
+    }
+}
+
+// Forgets the removals kept and not sent: they get no line, and their objects are still
 // there.
-void SendHeld(TDeletion& deletion) {
-    size_t kept = 0;
-    if (deletion.stopFlag) {
-        deletion.undo->DropUnsynced();
-    } else if (!deletion.undo->Sync(kept)) {
-        deletion.stopFlag = true;
+void DropUnsent(TDeletion& deletion) {
+    if (deletion.held == 0 && deletion.ready == 0) {
+        return;
     }
-    for (TPending& item : deletion.pending) {
-        // A read-only copy refuses the rest as well: they are not sent.
-        if (!item.held || kept == 0 || deletion.readOnly) {
-            continue;
-        }
-        --kept;
-        item.held = false;
-        item.code = ClientSendRemoval(item.context, item.name.c_str(), true, item.ticket);
-        item.answered = item.code != 0;
-        if (item.answered) {
-            item.message = ClientServerMessage(item.context);
-        }
-        if (item.code == kErrReadOnlyCopy) {
-            NotRemoved(deletion, item);
-        }
-        deletion.inFlight += item.answered ? 0 : 1;
-        std::string().swap(item.name);
-    }
+    deletion.undo->DropUnsynced();
     std::erase_if(deletion.pending, [&](const TPending& item) {
-        if (item.held && deletion.readOnly) {
-            NotRemoved(deletion, item);
-        }
-        return item.held;
+        Unsent(deletion, item);
+        return item.held || item.ready;
     });
     deletion.held = 0;
+    deletion.ready = 0;
+}
+
+void SendOne(TDeletion& deletion, TPending& item) {
+    item.ready = false;
+    --deletion.ready;
+    item.code = ClientSendRemoval(item.context, item.name.c_str(), true, item.ticket);
+    item.answered = item.code != 0;
+    if (item.answered) {
+        item.message = ClientServerMessage(item.context);
+    }
+    if (item.code == kErrReadOnlyCopy) {
+        NotRemoved(deletion, item);
+    }
+    deletion.inFlight += item.answered ? 0 : 1;
+    std::string().swap(item.name);
+}
+
+// Sends the removals whose entries are synced, in order, until the window is full (or all of
+// them, `pastWindow`). The window is refilled once it is half empty, so that a store that
+// makes its removals a batch at a time is handed a batch. A read-only copy refuses the rest as
+// well, and a server that cannot be reached would: they are not sent.
+void SendReady(TDeletion& deletion, bool pastWindow) {
+    if (!pastWindow && 2 * deletion.sendFrom > deletion.window) {
+        return;
+    }
+    while (deletion.ready > 0 && !deletion.readOnly &&
+           (pastWindow || deletion.sendFrom < deletion.window)) {
+        TPending& item = deletion.pending[deletion.sendFrom++];
+        if (!item.ready) {
+            continue;
+        }
+        SendOne(deletion, item);
+        if (item.code == kErrServerDown) {
+            DropUnsent(deletion);
+        }
+    }
     WriteAnswered(deletion);
 }
 
+// Syncs the entries held, which makes their removals ready to be sent. Those whose entries
+// the file did not take are not sent and get no line; the file's failure stops the deletion
+// once the entries it did take have had their removals sent.
+void SyncHeld(TDeletion& deletion) {
+    size_t kept = 0;
+    bool synced = deletion.undo->Sync(kept);
+    for (size_t i = deletion.sendFrom; i < deletion.pending.size() && kept > 0; ++i) {
+        TPending& item = deletion.pending[i];
+        if (item.held) {
+            --kept;
+            item.held = false;
+            item.ready = true;
+            ++deletion.ready;
+        }
+    }
+    std::erase_if(deletion.pending, [](const TPending& item) { return item.held; });
+    deletion.held = 0;
+    if (!synced) {
+        SendReady(deletion, true);
+        deletion.stopFlag = true;
+    }
+}
+
+// Keeps the server busy: sends what is ready while the window has room, and syncs what is
+// held once nothing is ready and the window is half empty, before it runs dry. After a stop,
+// what is kept and not sent is dropped. True when it synced, with more to send.
+bool Feed(TDeletion& deletion) {
+    if (deletion.stopFlag) {
+        DropUnsent(deletion);
+        return false;
+    }
+    SendReady(deletion, false);
+    if (deletion.ready == 0 && deletion.held > 0 && 2 * deletion.sendFrom <= deletion.window) {
+        SyncHeld(deletion);
+        return true;
+    }
+    return false;
+}
+
 // Takes answers until `done` holds, writing lines as they become due; the desktop's pending
-// messages are processed between waits. What is held is sent before any wait.
+// messages are processed between waits. What is kept is sent before any wait.
 template <typename TDone>
 void TakeAnswersUntil(TDeletion& deletion, TDone done) {
     WriteAnswered(deletion);
     while (!done()) {
-        if (deletion.held > 0) {
-            SendHeld(deletion);
+        if (Feed(deletion)) {
             continue;
         }
         if (deletion.inFlight == 0) {
+            if (deletion.ready > 0 || deletion.held > 0) {
+                continue;
+            }
             break;
         }
         uint64_t ticket = 0;
@@ -239,7 +321,7 @@ void TakeAnswersUntil(TDeletion& deletion, TDone done) {
         } else {
             // The directory holds none of them any more: the answers are lost with it.
             for (TPending& item : deletion.pending) {
-                if (!item.answered) {
+                if (!item.answered && !item.held && !item.ready) {
                     item.answered = true;
                     item.code = kErrStoreFailure;
                 }
@@ -252,9 +334,6 @@ void TakeAnswersUntil(TDeletion& deletion, TDone done) {
 
 void TakeAllAnswers(TDeletion& deletion) {
     TakeAnswersUntil(deletion, [] { return false; });
-    if (deletion.held > 0) {
-        SendHeld(deletion);
-    }
 }
 
 // Waits until nothing sent inside `container` is unanswered.
@@ -296,6 +375,13 @@ bool Keep(TDeletion& deletion, TContextHandle ctx, const std::string& name, TPen
     return true;
 }
 
+// Half a window of entries share a sync, or as many as the store keeps ahead of those in
+// flight; a store may lower that while the deletion runs.
+void HoldLimit(TDeletion& deletion) {
+    deletion.holdLimit =
+        std::max<size_t>({1, deletion.window / 2, ClientKeptAhead(deletion.sending)});
+}
+
 // One removal, or its plan: sent once what must come before it is answered, with its line
 // to follow. `inside` is the walk's name of the object when it is a container (everything
 // inside it waits to be answered first), and empty for a leaf object; `sendContext` and
@@ -307,17 +393,18 @@ void Send(TDeletion& deletion, TContextHandle ctx, const std::string& name, TPen
         deletion.stopFlag = true;
         return;
     }
+    HoldLimit(deletion);
     if (item.step == TDeleteStep::Top) {
         TakeAllAnswers(deletion);
     } else if (!inside.empty()) {
         WaitForInside(deletion, inside);
     }
-    // Lines wait in send order, so the window bounds what is sent and not yet written: the
-    // memory a deletion holds whatever order the answers come in. A full window with an undo
-    // file is let half empty first, so that the next half of it shares one sync.
-    if (deletion.pending.size() >= deletion.window) {
-        size_t resume = deletion.undo != nullptr ? deletion.window / 2 : deletion.window - 1;
-        TakeAnswersUntil(deletion, [&] { return deletion.pending.size() <= resume; });
+    // Lines wait in send order, so the window bounds what is sent and not yet written, and
+    // the hold limit what is kept and not yet sent: the memory a deletion holds whatever
+    // order the answers come in.
+    size_t bound = deletion.window + (deletion.undo != nullptr ? deletion.holdLimit : 0);
+    if (deletion.pending.size() >= bound) {
+        TakeAnswersUntil(deletion, [&] { return deletion.pending.size() < bound; });
     }
     // A stop raised while waiting sends nothing more.
     if (deletion.stopFlag) {
@@ -337,6 +424,10 @@ void Send(TDeletion& deletion, TContextHandle ctx, const std::string& name, TPen
             item.name = sendName;
             ++deletion.held;
             deletion.pending.push_back(std::move(item));
+            if (deletion.held >= deletion.holdLimit) {
+                SyncHeld(deletion);
+            }
+            SendReady(deletion, false);
             return;
         }
         code = ClientSendRemoval(ctx, name.c_str(), false, item.ticket);
@@ -369,11 +460,11 @@ void TakeBackUnremoved(TDeletion& deletion) {
 void RemovingVisitor(const std::string& containerName, TNDSObj& rec, void* userData) {
     auto& deletion = *static_cast<TDeletion*>(userData);
     bool isContainer = (rec.objectInfo.flags & kObjectIsContainer) != 0;
-    // The leaf objects' walk is about to list this container: what is held is sent first, so
-    // that a server has removals to work on while it lists.
-    if (isContainer && deletion.step == TDeleteStep::Leaf && deletion.held > 0 &&
-        deletion.listingWaits) {
-        SendHeld(deletion);
+    // The leaf objects' walk is about to list this container: what is kept is sent first, as
+    // far as the window allows, so that a server has removals to work on while it lists.
+    if (isContainer && deletion.step == TDeleteStep::Leaf && deletion.listingWaits) {
+        while (Feed(deletion)) {
+        }
     }
     if (deletion.stopFlag || isContainer != (deletion.step == TDeleteStep::Container)) {
         return;
@@ -422,6 +513,7 @@ bool DSDeleteSubtree(TContextHandle ctx, const std::string& container, uint32_t 
                        .listingWaits = ClientListingWaits(ctx)};
     ClientDuplicateContext(ctx, &deletion.sending);
     DSModifyContextFlags(deletion.sending, "+", kFlagTypeless);
+    HoldLimit(deletion);
     // The walk's listings say what they serve, so that a directory may list ahead of it.
     TContextHandle walking = 0;
     ClientDuplicateContext(ctx, &walking);

@@ -71,9 +71,10 @@ void ListAll(TContextHandle ctx, const std::string& container, TLines& into) {
 }
 
 // Deletes .T.Acme of a fresh tree. With `window` 0 the tree's own store answers each removal
-// at once; otherwise the delaying store stands in front of it.
+// at once; otherwise the delaying store stands in front of it, keeping `keptAhead` entries
+// synced ahead of its sends.
 TRun Delete(uint32_t window, unsigned seed, bool keep, size_t stopAfter = 0,
-            const std::string& faults = kFaults) {
+            const std::string& faults = kFaults, uint32_t keptAhead = 0) {
     TTestDesktop desktop;
     TWorkstationFixture station;
     station.WriteAcme(AcmeLdif(Level("ou=T,o=Acme", "T", 1)), faults);
@@ -85,6 +86,7 @@ TRun Delete(uint32_t window, unsigned seed, bool keep, size_t stopAfter = 0,
         EXPECT_TRUE(ClientWrapTreeStore("ACME", [&](std::unique_ptr<TDirectoryStore> inner) {
             auto store = std::make_unique<TDelayingStore>(std::move(inner), window, seed);
             delaying = store.get();
+            delaying->keptAhead = keptAhead;
             return store;
         }));
     }
@@ -140,6 +142,16 @@ size_t CountStarting(const TLines& lines, const std::string& start) {
         lines.begin(), lines.end(), [&](const auto& line) { return line.rfind(start, 0) == 0; }));
 }
 
+// The entries of an undo file's text: each begins a line with its DN.
+size_t CountEntries(const std::string& undoText) {
+    size_t count = 0;
+    for (size_t at = undoText.find("\ndn: "); at != std::string::npos;
+         at = undoText.find("\ndn: ", at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
 }  // namespace
 
 TEST(DeleteInFlight, AWindowGivesTheLogAndTreeOfOneRemovalAtATime) {
@@ -153,9 +165,11 @@ TEST(DeleteInFlight, AWindowGivesTheLogAndTreeOfOneRemovalAtATime) {
         ASSERT_EQ(once.lines.back().rfind("Error deleting .T.Acme (", 0), 0u);
         for (uint32_t window : {1u, 2u, 8u, 256u}) {
             for (unsigned seed : {1u, 2u, 3u}) {
+                // The third seed keeps entries synced well ahead of what the window sends.
+                uint32_t keptAhead = seed == 3 ? 20 : 0;
                 SCOPED_TRACE("window " + std::to_string(window) + ", seed " + std::to_string(seed) +
-                             (keep ? ", undo" : ""));
-                TRun run = Delete(window, seed, keep);
+                             ", kept ahead " + std::to_string(keptAhead) + (keep ? ", undo" : ""));
+                TRun run = Delete(window, seed, keep, 0, kFaults, keptAhead);
                 EXPECT_EQ(run.lines, once.lines);
                 EXPECT_EQ(run.left, once.left);
                 EXPECT_EQ(run.undoText, once.undoText);
@@ -181,13 +195,15 @@ TEST(DeleteInFlight, WithNothingRefusedTheContainerGoesLastOnceAllIsAnswered) {
     }
 }
 
-// A stop sends nothing more but waits for what is in flight: each removal made has its line.
+// A stop sends nothing more but waits for what is in flight: each removal made has its line,
+// and the undo file holds the entries of exactly the removals sent (a refused one among them),
+// not of those kept ahead and never sent.
 TEST(DeleteInFlight, AStopWithRemovalsInFlightLogsEachAnswerAndSendsNoMore) {
     TRun whole = Delete(0, 0, true);
     size_t total = whole.left.size() + CountStarting(whole.lines, "Deleted ");
-    for (unsigned seed : {1u, 2u, 3u}) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        TRun run = Delete(8, seed, true, 5);
+    for (auto [seed, keptAhead] : {std::pair{1u, 0u}, {2u, 0u}, {3u, 0u}, {1u, 20u}, {2u, 20u}}) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", kept ahead " + std::to_string(keptAhead));
+        TRun run = Delete(8, seed, true, 5, kFaults, keptAhead);
         EXPECT_TRUE(run.stopped);
         EXPECT_FALSE(run.topRemoved);
         EXPECT_EQ(run.violations, TLines{});
@@ -198,5 +214,6 @@ TEST(DeleteInFlight, AStopWithRemovalsInFlightLogsEachAnswerAndSendsNoMore) {
                       whole.lines.begin() + static_cast<std::ptrdiff_t>(run.lines.size()));
         EXPECT_EQ(run.lines, prefix);
         EXPECT_EQ(run.left.size() + CountStarting(run.lines, "Deleted "), total);
+        EXPECT_EQ(CountEntries(run.undoText), run.lines.size());
     }
 }

@@ -42,6 +42,10 @@ public:
     TNWCode SendRemoval(const TDottedName& name, bool keepEntry, uint64_t ticket) override;
     int TakeAnswer(TRemovalAnswer& answer, int waitMilliseconds) override;
     uint32_t RemovalWindow() const override { return window; }
+    uint32_t KeptAhead() const override { return keptAhead; }
+
+    // What KeptAhead() says: how many entries a deletion may keep synced ahead of its sends.
+    uint32_t keptAhead = 0;
 
     // Called with the DN of each removal as it is sent, when set.
     std::function<void(const std::string& dn)> onSend;

@@ -247,9 +247,11 @@ TEST(LdapCli, AServerThatStallsMidDeletionCostsOneTimeoutNotOneAnObject) {
     EXPECT_TRUE(server.Dns("ou=Big,o=Lab", "sub").empty());
 }
 
+// Enough users that the deletion is still under way once the test sees u50 gone, even on a
+// busy machine where that look takes a while.
 TEST(LdapCli, AfterTheServerWentAwayMidDeletionTheNextRunFinishes) {
     TSlapdServer server("o=Lab",
-                        LabLdif(OuEntry("ou=Big,o=Lab", "Big") + Users("ou=Big,o=Lab", 1500)));
+                        LabLdif(OuEntry("ou=Big,o=Lab", "Big") + Users("ou=Big,o=Lab", 6000)));
     ASSERT_TRUE(server.Started());
     TWorkstationFixture workstation;
     WriteLdapWorkstation(workstation, server.Uri(), server.RootDn(), "secret");

@@ -104,6 +104,9 @@ public:
     // Whether a listing waits for a server, so that removals sent before it are made while it
     // waits.
     virtual bool ListingWaits() const { return false; }
+    // How many removals a deletion with an undo file may keep synced ahead of those in
+    // flight, beyond half its window, so that a sync need not wait for answers to run out.
+    virtual uint32_t KeptAhead() const { return 0; }
 
     // Adds the entry an LDIF record describes (as ReadEntryRecord hands it out). An entry
     // that exists already is kErrEntryExists and is left as it is; a missing parent is

@@ -402,6 +402,7 @@ TNWCode TLdapStore::ListChildren(const TDottedName& container, TIterationHandle 
             return code;
         }
     }
+    cutShortSeen = cutShortSeen || listing->CutShort();
     size_t handed = 0;
     for (size_t i = static_cast<size_t>(position);; ++i) {
         if (i >= listing->Children().size()) {

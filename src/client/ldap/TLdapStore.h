@@ -43,6 +43,7 @@ public:
     int TakeAnswer(TRemovalAnswer& answer, int waitMilliseconds) override;
     uint32_t RemovalWindow() const override;
     bool ListingWaits() const override { return true; }
+    uint32_t KeptAhead() const override;
     TNWCode CurrentUser(TDottedName& name) override;
     TNWCode DefaultNameContext(TDottedName& context) override;
 
@@ -183,6 +184,9 @@ private:
     // containers need no search of their own for them; forgotten when the walk ends.
     std::optional<TDottedName> noSubentriesBelow;
     TLdapListingsAhead ahead;
+    // A listing the server cut short at its size limit: its next search finds only what the
+    // removals made since let through, so none are kept waiting from then on.
+    bool cutShortSeen = false;
     uint64_t aheadLosses = 0;     // of the connection they were asked on
     uint64_t inFlightLosses = 0;  // of the connection when they were sent
     std::chrono::steady_clock::time_point lastAnswer;

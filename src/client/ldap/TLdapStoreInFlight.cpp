@@ -13,6 +13,12 @@ uint32_t TLdapStore::RemovalWindow() const {
     return connection.Config().window;
 }
 
+// Enough to sync about once per 512 entries rather than once per half window, where a sync
+// costs the server nothing: it has the window's removals to work on meanwhile.
+uint32_t TLdapStore::KeptAhead() const {
+    return cutShortSeen ? 0 : 512;
+}
+
 TNWCode TLdapStore::SendRemoval(const TDottedName& name, bool keepEntry, uint64_t ticket) {
     TResolved resolved;
     LDAP* ld = nullptr;
