@@ -13,37 +13,87 @@ constexpr int kSliceMilliseconds = 50;
 
 }  // namespace
 
+bool TLdapListingsAhead::Room(int bound) const {
+    size_t reserved = 0;
+    for (const auto& [key, one] : asked) {
+        if (!one.answered) {
+            reserved += static_cast<size_t>(one.bound);
+        } else if (one.listing != nullptr) {
+            reserved += one.listing->Children().size();
+        }
+    }
+    return reserved + static_cast<size_t>(bound) <= kMostEntriesInAll;
+}
+
+bool TLdapListingsAhead::Send(LDAP* ld, const std::string& key, TAsked& one) {
+    LDAPControl* controls[] = {one.manageDsaIT ? ManageDsaItControl() : nullptr, nullptr};
+    char filter[] = "(objectClass=*)";
+    timeval timeout = TLdapConnection::OperationTimeout();
+    // One entry past the bound is no answer: the server stops at the bound and says so.
+    if (ldap_search_ext(ld, one.dn.c_str(), LDAP_SCOPE_ONELEVEL, filter,
+                        ListingAttributes(one.entries), 0, controls, nullptr, &timeout, one.bound,
+                        &one.id) != LDAP_SUCCESS) {
+        return false;
+    }
+    keys.emplace(one.id, key);
+    one.listing = std::make_unique<TLdapListing>();
+    return true;
+}
+
 bool TLdapListingsAhead::Ask(TLdapConnection& connection, LDAP* ld, const std::string& key,
                              const std::string& dn, bool entries, bool manageDsaIT) {
     if (asked.count(key) != 0) {
         return true;
     }
     on = &connection;
-    LDAPControl* controls[] = {manageDsaIT ? ManageDsaItControl() : nullptr, nullptr};
-    char filter[] = "(objectClass=*)";
-    timeval timeout = TLdapConnection::OperationTimeout();
-    int id = 0;
-    // One entry past the bound is no answer: the server stops at the bound and says so.
-    if (ldap_search_ext(ld, dn.c_str(), LDAP_SCOPE_ONELEVEL, filter, ListingAttributes(entries), 0,
-                        controls, nullptr, &timeout, kMostEntries, &id) != LDAP_SUCCESS) {
+    TAsked one;
+    one.dn = dn;
+    one.entries = entries;
+    one.manageDsaIT = manageDsaIT;
+    if (!Send(ld, key, one)) {
         return false;
     }
-    keys.emplace(id, key);
-    asked.emplace(key, TAsked{id, dn, entries, false, false, std::make_unique<TLdapListing>()});
+    asked.emplace(key, std::move(one));
+    order.push_back(key);
     return true;
+}
+
+void TLdapListingsAhead::AskAgain(LDAP* ld) {
+    std::erase_if(order, [&](const std::string& key) { return asked.count(key) == 0; });
+    for (const std::string& key : order) {
+        TAsked& one = asked.at(key);
+        if (!one.again) {
+            continue;
+        }
+        if (!Room(kMostEntriesAgain)) {
+            return;
+        }
+        one.again = false;
+        one.answered = false;
+        one.bound = kMostEntriesAgain;
+        if (!Send(ld, key, one)) {
+            // Not asked: the walk lists it when it gets there.
+            one.answered = true;
+            one.listing.reset();
+            return;
+        }
+    }
 }
 
 void TLdapListingsAhead::Read(LDAP* ld, LDAPMessage* answer, TAsked& one) {
     one.answered = true;
+    keys.erase(one.id);
     int error = LDAP_OTHER;
     int parsed = ldap_parse_result(ld, answer, &error, nullptr, nullptr, nullptr, nullptr, 0);
+    int count = ldap_count_entries(ld, answer);
     // A server that hands out more than it was asked for is not kept waiting in memory.
-    one.whole = parsed == LDAP_SUCCESS && error == LDAP_SUCCESS &&
-                ldap_count_entries(ld, answer) <= kMostEntries;
+    one.whole = parsed == LDAP_SUCCESS && error == LDAP_SUCCESS && count <= one.bound;
     if (one.whole) {
         one.listing->AddEntries(*on, ld, answer, one.dn, one.entries);
     } else {
         one.listing.reset();
+        one.again = parsed == LDAP_SUCCESS && error == LDAP_SIZELIMIT_EXCEEDED &&
+                    count >= one.bound && one.bound < kMostEntriesAgain;
     }
 }
 
@@ -119,4 +169,5 @@ void TLdapListingsAhead::DropAll(LDAP* ld) {
 void TLdapListingsAhead::Clear() {
     asked.clear();
     keys.clear();
+    order.clear();
 }

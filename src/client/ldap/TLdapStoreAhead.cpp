@@ -72,7 +72,7 @@ TNWCode TLdapStore::ListForWalk(TLdapListing& listing, const TDottedName& name,
 void TLdapStore::ListAhead(const TDottedName& name, TLdapListing& listing) {
     uint32_t window = connection.Config().window;
     size_t most = window > 1 ? std::min<size_t>(window, TLdapListingsAhead::kMostAhead) : 0;
-    if (Ahead().Count() >= most) {
+    if (most == 0) {
         return;
     }
     TNWCode code = 0;
@@ -81,6 +81,8 @@ void TLdapStore::ListAhead(const TDottedName& name, TLdapListing& listing) {
     if (ld == nullptr) {
         return;
     }
+    // Those asked before come sooner in the walk than any asked now.
+    Ahead().AskAgain(ld);
     bool entries = ListingEntries();
     TDottedName at = name;
     TLdapListing* level = &listing;
@@ -88,7 +90,9 @@ void TLdapStore::ListAhead(const TDottedName& name, TLdapListing& listing) {
         TDottedName child = at;
         child.insert(child.begin(), TRdn{});
         std::vector<TLdapChild>& children = level->Children();
-        for (; level->aheadFrom < children.size() && ahead.Count() < most; ++level->aheadFrom) {
+        for (; level->aheadFrom < children.size() && ahead.Count() < most &&
+               ahead.Room(TLdapListingsAhead::kMostEntries);
+             ++level->aheadFrom) {
             const TLdapChild& one = children[level->aheadFrom];
             if (!one.container || one.removed) {
                 continue;
@@ -99,7 +103,8 @@ void TLdapStore::ListAhead(const TDottedName& name, TLdapListing& listing) {
                 return;
             }
         }
-        if (ahead.Count() >= most || at.size() < 2) {
+        if (ahead.Count() >= most || !ahead.Room(TLdapListingsAhead::kMostEntries) ||
+            at.size() < 2) {
             return;
         }
         // The walk goes on with the containers after this one in its parent's listing, when it
