@@ -47,16 +47,22 @@ bool IsOperationalAttribute(const std::string& type) {
 }
 
 std::string LdifEntryText(const std::vector<TLdifLine>& lines) {
+    std::string text;
+    LdifEntryTextInto(lines, text);
+    return text;
+}
+
+void LdifEntryTextInto(const std::vector<TLdifLine>& lines, std::string& text) {
+    text.clear();
     size_t first = !lines.empty() && SameTextAscii(lines[0].type, "version") ? 1 : 0;
     if (first >= lines.size() || !SameTextAscii(lines[first].type, "dn")) {
-        return std::string();
+        return;
     }
-    std::string text = LdifLine("dn", lines[first].value);
+    AppendLdifLine("dn", lines[first].value, text);
     for (size_t i = first + 1; i < lines.size(); ++i) {
         const TLdifLine& line = lines[i];
         if (!SameTextAscii(line.type, "changetype") && !IsOperationalAttribute(line.type)) {
-            text += LdifLine(line.type, line.value);
+            AppendLdifLine(line.type, line.value, text);
         }
     }
-    return text;
 }

@@ -20,3 +20,5 @@ bool ReadBytesAt(int file, off_t offset, size_t length, std::string& bytes, std:
 // The record of `lines` (a version line, "dn:", a "changetype: add" and attributes): its
 // "dn:" line and the user attributes in their order. Empty when no "dn:" line comes first.
 std::string LdifEntryText(const std::vector<TLdifLine>& lines);
+// The same record in place of what `text` held; `text` is left empty in the same case.
+void LdifEntryTextInto(const std::vector<TLdifLine>& lines, std::string& text);

@@ -285,7 +285,11 @@ TNWCode TMemoryStore::EntryText(const TMemoryEntry& entry, std::string& text) {
     std::vector<TLdifLine>& lines = readLines;
     std::string problem =
         ParsePlainLdifRecord(bytes, lines) ? std::string() : ParseLdifRecord(bytes, lines);
-    text = problem.empty() ? LdifEntryText(lines) : std::string();
+    if (problem.empty()) {
+        LdifEntryTextInto(lines, text);
+    } else {
+        text.clear();
+    }
     if (text.empty()) {
         ClientReport(FormatDottedName(tree.NameOf(&entry), false) +
                      ": its record cannot be read back" +
