@@ -1,5 +1,6 @@
 // LDIF lines written without libldap where it would write them plainly: held to what libldap
-// itself writes for every byte in every place of a value, and for the types it always encodes.
+// itself writes for every byte in every place of a value, and for the types it always encodes;
+// and records kept as they stand where writing them again would give the same bytes.
 
 #include <gtest/gtest.h>
 #include <lber.h>
@@ -11,6 +12,7 @@
 #include <ldif.h>
 
 #include "ldif/LdapDn.h"
+#include "ldif/LdifEntryText.h"
 
 namespace {
 
@@ -65,6 +67,41 @@ TEST(DnLine, IsLibldapsLineOfTheEscapedDn) {
         std::string text = "before\n";
         AppendDnLine(c.name, text);
         EXPECT_EQ(text, "before\n" + ByLibldap("dn", c.dn));
+    }
+}
+
+TEST(LdifEntryText, ARecordIsItsOwnTextOnlyWhereWritingItAgainGivesItsBytes) {
+    const std::pair<std::string, bool> cases[] = {
+        {"dn: cn=a,o=A\nobjectClass: person\ncn: a\n", true},
+        {"dn: cn=a,o=A\nobjectClass: person", true},  // the last record of a file
+        {"dn: x\ndescription: a: b # c\n2.5.4.3: oid\n", true},
+        {"DN: x\n", false},
+        {"dn:x\n", false},
+        {"dn:  x\n", false},
+        {"dn: x\ncn:: YQ==\n", false},
+        {"dn: x\nuserPassword: secret\n", false},
+        {"dn: x\ncn;lang-en: a\n", false},
+        {"dn: x\nentryUUID: 1\n", false},
+        {"dn: x\nchangetype: add\ncn: a\n", false},
+        {"version: 1\ndn: x\n", false},
+        {"dn: x\ncn: trailing \n", false},
+        {"dn: x\r\ncn: a\n", false},
+        {"dn: x\ncn: fol\n ded\n", false},
+        {"dn: x\n# a comment\ncn: a\n", false},
+        {"dn: x\ncn: J\xc3\xbcrgen\n", false},
+        {"dn: x\ncn_x: a\n", false},
+        {"dn: x\ncn:\n", false},
+    };
+    for (const auto& [record, own] : cases) {
+        SCOPED_TRACE(record);
+        EXPECT_EQ(IsOwnEntryText(record), own);
+        if (own) {
+            std::string text = record.ends_with('\n') ? record : record + "\n";
+            std::string parsed = text;  // libldap's parser writes into it
+            std::vector<TLdifLine> lines;
+            ASSERT_EQ(ParseLdifRecord(parsed, lines), "");
+            EXPECT_EQ(LdifEntryText(lines), text);
+        }
     }
 }
 

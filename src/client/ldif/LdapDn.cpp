@@ -40,11 +40,13 @@ void AppendDnPart(const std::string& type, const std::string& value, std::string
     AppendDnValue(value, dn);
 }
 
-// Whether libldap writes the line as "type: value": a value of printable ASCII that does not
-// begin with a blank, ':' or '<' nor end with a blank. It encodes passwords and ";binary"
-// values whatever they hold, so a type with an option or a password's is left to it. The
-// tests hold this to what libldap writes, byte by byte.
-bool WrittenPlain(std::string_view type, std::string_view value) {
+}  // namespace
+
+// libldap writes the line so for a value of printable ASCII that does not begin with a blank,
+// ':' or '<' nor end with a blank. It encodes passwords and ";binary" values whatever they
+// hold, so a type with an option or a password's is left to it. The tests hold this to what
+// libldap writes, byte by byte.
+bool LdifLineIsPlain(std::string_view type, std::string_view value) {
     if (value.empty() || value.front() == ' ' || value.front() == ':' || value.front() == '<' ||
         value.back() == ' ' || type.find(';') != std::string_view::npos ||
         SameTextAscii(type, "userPassword") || type == "2.5.4.35") {
@@ -52,8 +54,6 @@ bool WrittenPlain(std::string_view type, std::string_view value) {
     }
     return std::all_of(value.begin(), value.end(), [](char c) { return c >= ' ' && c <= '~'; });
 }
-
-}  // namespace
 
 TDottedName DnToDottedName(const std::string& dn, std::string& problem) {
     TDottedName name;
@@ -193,7 +193,7 @@ void AppendDnLine(const TDottedName& name, std::string& text) {
             AppendDnPart(part.type, part.value, text);
         }
     }
-    if (WrittenPlain("dn", std::string_view(text).substr(dnStart))) {
+    if (LdifLineIsPlain("dn", std::string_view(text).substr(dnStart))) {
         text += '\n';
         return;
     }
@@ -210,7 +210,7 @@ std::string LdifLine(const std::string& type, const std::string& value) {
 
 void AppendLdifLine(std::string_view type, std::string_view value, std::string& text) {
     // Most lines need no encoding, and libldap's answer for them is known: no call, no copy.
-    if (WrittenPlain(type, value)) {
+    if (LdifLineIsPlain(type, value)) {
         text.append(type).append(": ").append(value).push_back('\n');
         return;
     }

@@ -21,6 +21,8 @@ std::string DottedNameToDn(const TDottedName& name);
 // An LDIF line "type: value", base64 ("type:: ") where libldap finds the value unsafe in
 // LDIF. One line, ending with a line break.
 std::string LdifLine(const std::string& type, const std::string& value);
+// Whether that line is "type: value" as it stands.
+bool LdifLineIsPlain(std::string_view type, std::string_view value);
 // The same line added to `text`.
 void AppendLdifLine(std::string_view type, std::string_view value, std::string& text);
 

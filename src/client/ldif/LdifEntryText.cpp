@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -36,14 +37,47 @@ bool ReadBytesAt(int file, off_t offset, size_t length, std::string& bytes, std:
 }
 
 // Compared without lower-case copies: a deletion reads an entry per removal.
-bool IsOperationalAttribute(const std::string& type) {
-    std::string_view base = std::string_view(type).substr(0, type.find(';'));
+bool IsOperationalAttribute(std::string_view type) {
+    std::string_view base = type.substr(0, type.find(';'));
     for (std::string_view name : kOperational) {
         if (SameTextAscii(base, name)) {
             return true;
         }
     }
     return false;
+}
+
+namespace {
+
+// The bytes of an attribute type that the reader's plain parser takes as one.
+bool IsPlainTypeChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ';' ||
+           c == '.' || c == '-';
+}
+
+}  // namespace
+
+bool IsOwnEntryText(std::string_view record) {
+    if (!record.starts_with("dn: ")) {
+        return false;
+    }
+    for (size_t at = 0; at < record.size();) {
+        size_t end = std::min(record.find('\n', at), record.size());
+        std::string_view line = record.substr(at, end - at);
+        size_t colon = line.find(':');
+        if (colon == 0 || colon == std::string_view::npos || colon + 1 == line.size() ||
+            line[colon + 1] != ' ') {
+            return false;
+        }
+        std::string_view type = line.substr(0, colon);
+        if (!std::all_of(type.begin(), type.end(), IsPlainTypeChar) ||
+            !LdifLineIsPlain(type, line.substr(colon + 2)) || SameTextAscii(type, "changetype") ||
+            IsOperationalAttribute(type)) {
+            return false;
+        }
+        at = end + 1;
+    }
+    return true;
 }
 
 std::string LdifEntryText(const std::vector<TLdifLine>& lines) {

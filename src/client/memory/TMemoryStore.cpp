@@ -377,6 +377,14 @@ TNWCode TMemoryStore::EntryText(const TMemoryEntry& entry, std::string& text) {
     if (code != 0) {
         return code;
     }
+    // Kept as the record stands when that is what parsing and writing it again would give.
+    if (IsOwnEntryText(bytes)) {
+        text.assign(bytes);
+        if (text.back() != '\n') {
+            text += '\n';
+        }
+        return 0;
+    }
     std::vector<TLdifLine>& lines = readLines;
     std::string problem =
         ParsePlainLdifRecord(bytes, lines) ? std::string() : ParseLdifRecord(bytes, lines);
