@@ -209,3 +209,35 @@ TEST_F(MemoryStoreBatch, AnEntryTheStoreFoundItselfIsLookedForAgainAfterAnotherP
         EXPECT_EQ(second != std::string::npos, addedBack) << journal;
     }
 }
+
+// A name is looked up from the container of the entry found before only where the rest of it
+// names that container alone: a typeless level whose value a sibling shares is ambiguous
+// however the name is looked up.
+TEST(MemoryStoreFind, ANameInTheContainerFoundBeforeIsFoundAsFromTheTop) {
+    TWorkstationFixture folder;
+    folder.AddFile("acme.ldif", AcmeLdif("dn: ou=S,o=Acme\nobjectClass: organizationalUnit\n\n"
+                                         "dn: cn=S,o=Acme\nobjectClass: inetOrgPerson\n\n"
+                                         "dn: cn=x,ou=S,o=Acme\nobjectClass: inetOrgPerson\n\n"
+                                         "dn: cn=y,ou=S,o=Acme\nobjectClass: inetOrgPerson\n"));
+    TMemoryStore store(folder.Folder() + "/acme.ldif", std::nullopt, TDottedName{});
+    ASSERT_EQ(store.Load(), 0);
+    std::string entry;
+    ASSERT_EQ(store.FindAndReadEntryRecord(Name({{"", "x"}, {"OU", "S"}, {"O", "Acme"}}), entry),
+              0);
+    const std::pair<TDottedName, TNWCode> cases[] = {
+        {Name({{"", "y"}, {"", "S"}, {"", "Acme"}}), kErrNoSuchEntry},
+        {Name({{"", "y"}, {"OU", "S"}}), kErrNoSuchEntry},
+        {Name({{"", "y"}, {"OU", "S"}, {"O", "Acme"}, {"O", "Acme"}}), kErrNoSuchEntry},
+        {Name({{"", "z"}, {"OU", "S"}, {"", "acme"}}), kErrNoSuchEntry},
+        {Name({{"", "Y"}, {"OU", "s"}, {"", "ACME"}}), 0},
+    };
+    uint64_t ticket = 1;
+    for (const auto& [name, code] : cases) {
+        SCOPED_TRACE(FormatDottedName(name, false));
+        EXPECT_EQ(store.FindAndSendRemoval(name, false, ticket++), code);
+        // The case before leaves the container found, for the next.
+        ASSERT_EQ(
+            store.FindAndReadEntryRecord(Name({{"CN", "x"}, {"OU", "S"}, {"O", "Acme"}}), entry),
+            0);
+    }
+}

@@ -47,14 +47,40 @@ TMemoryEntry* TMemoryStore::Known(const TDottedName& name) const {
                                                                                          : nullptr;
 }
 
+namespace {
+
+// Whether tree.Find gives `entry` for the components of `name` from `from` on, told from the
+// entry alone: each of them of one value, and typed or of a value no sibling shares, so that
+// it names its level alone. False where the entry cannot tell; tree.Find answers then.
+bool NamesAlone(const TDottedName& name, size_t from, const TMemoryEntry* entry,
+                const TMemoryEntry* root) {
+    for (size_t at = from; at < name.size(); ++at, entry = entry->parent) {
+        const TRdn& rdn = name[at];
+        if (entry == root || !rdn.more.empty() || !entry->more.empty() ||
+            (rdn.type.empty() ? entry->sharesValue : *entry->type != rdn.type) ||
+            !SameTextAscii(entry->value, rdn.value)) {
+            return false;
+        }
+    }
+    return entry == root;
+}
+
+}  // namespace
+
 TNWCode TMemoryStore::FindEntry(const TDottedName& name, TMemoryEntry*& entry) {
     entry = Known(name);
     if (entry == nullptr) {
-        if (TNWCode code = tree.Find(name, entry)) {
+        // Only the last level is looked up when the rest names the container of the entry
+        // found before.
+        bool inFoundParent = !name.empty() && foundParent != nullptr && !foundParent->removed &&
+                             NamesAlone(name, 1, foundParent, tree.Root());
+        if (TNWCode code = inFoundParent ? tree.FindChildOf(foundParent, name[0], entry)
+                                         : tree.Find(name, entry)) {
             return code;
         }
     }
     found = entry;
+    foundParent = entry != tree.Root() ? entry->parent : nullptr;
     return 0;
 }
 

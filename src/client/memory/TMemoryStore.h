@@ -94,6 +94,9 @@ private:
     std::unique_ptr<TJournal> journal;
     std::vector<TSentRemoval> sent;  // not made yet
     TMemoryEntry* found = nullptr;   // the entry Find last gave out
+    // The container of the entry FindEntry last found: a deletion names its objects one
+    // container after another.
+    TMemoryEntry* foundParent = nullptr;
     // What other processes appended is applied once each batch, before its first read, so
     // that the entries read for it are those of the tree as it is.
     bool caughtUp = false;
