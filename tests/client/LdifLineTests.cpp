@@ -105,4 +105,18 @@ TEST(LdifEntryText, ARecordIsItsOwnTextOnlyWhereWritingItAgainGivesItsBytes) {
     }
 }
 
+TEST(LdifEntryText, OperationalAttributesAreToldByNameWhateverTheirCaseOrOptions) {
+    for (const char* type :
+         {"createTimestamp", "MODIFYTIMESTAMP", "creatorsName", "modifiersName", "entryUUID",
+          "entryCSN", "entryDN", "structuralObjectClass", "subschemaSubentry", "hasSubordinates",
+          "numSubordinates", "contextCSN", "memberOf", "pwdChangedTime", "pwdFailureTime",
+          "pwdHistory", "entryUUID;binary"}) {
+        EXPECT_TRUE(IsOperationalAttribute(type)) << type;
+    }
+    for (const char* type : {"cn", "objectClass", "entryUUIDs", "memberO", "member;of", "",
+                             "structuralObjectClassesOfTheEntry"}) {
+        EXPECT_FALSE(IsOperationalAttribute(type)) << type;
+    }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -20,6 +21,16 @@ constexpr std::array<std::string_view, 16> kOperational = {
     "entryuuid",         "entrycsn",        "entrydn",         "structuralobjectclass",
     "subschemasubentry", "hassubordinates", "numsubordinates", "contextcsn",
     "memberof",          "pwdchangedtime",  "pwdfailuretime",  "pwdhistory"};
+
+// Bit n is set when a name of kOperational has n letters: most types are told apart by their
+// length alone.
+constexpr uint32_t kOperationalLengths = [] {
+    uint32_t lengths = 0;
+    for (std::string_view name : kOperational) {
+        lengths |= 1U << name.size();
+    }
+    return lengths;
+}();
 
 }  // namespace
 
@@ -39,6 +50,9 @@ bool ReadBytesAt(int file, off_t offset, size_t length, std::string& bytes, std:
 // Compared without lower-case copies: a deletion reads an entry per removal.
 bool IsOperationalAttribute(std::string_view type) {
     std::string_view base = type.substr(0, type.find(';'));
+    if (base.size() >= 32 || (kOperationalLengths & (1U << base.size())) == 0) {
+        return false;
+    }
     for (std::string_view name : kOperational) {
         if (SameTextAscii(base, name)) {
             return true;
