@@ -84,6 +84,12 @@ TNWCode ParseDottedName(std::string_view text, TDottedName& name) {
     bool first = true;
     size_t typeEnd = std::string::npos;
     for (size_t i = 0; i < text.size(); ++i) {
+        // What lies before the next byte that means something is taken in one piece.
+        size_t next = std::min(text.find_first_of("\\.+=", i), text.size());
+        part.append(text.substr(i, next - i));
+        if ((i = next) == text.size()) {
+            break;
+        }
         char c = text[i];
         if (c == '\\') {
             if (++i == text.size()) {

@@ -16,6 +16,13 @@ namespace {
 // A value in a DN string: the characters that separate or quote are escaped, and so are a
 // leading blank or '#' and a trailing blank.
 void AppendDnValue(const std::string& value, std::string& text) {
+    // Most values need no escape: appended whole.
+    constexpr std::string_view kEscaped(",+\"\\<>;=\0", 9);
+    if (value.find_first_of(kEscaped) == std::string::npos &&
+        (value.empty() || (value.front() != ' ' && value.front() != '#' && value.back() != ' '))) {
+        text.append(value);
+        return;
+    }
     for (size_t i = 0; i < value.size(); ++i) {
         char c = value[i];
         bool special = c == ',' || c == '+' || c == '"' || c == '\\' || c == '<' || c == '>' ||
