@@ -41,6 +41,11 @@ TNWCode FinishPart(std::string& text, size_t& typeEnd, bool first, TRdn& rdn) {
     return 0;
 }
 
+// A byte of a dotted name that is not simply part of a value.
+bool IsMeaningful(char c) {
+    return c == '\\' || c == '.' || c == '+' || c == '=';
+}
+
 // The components of `text`: one more than its unescaped dots.
 size_t CountComponents(std::string_view text) {
     size_t count = 1;
@@ -85,7 +90,10 @@ TNWCode ParseDottedName(std::string_view text, TDottedName& name) {
     size_t typeEnd = std::string::npos;
     for (size_t i = 0; i < text.size(); ++i) {
         // What lies before the next byte that means something is taken in one piece.
-        size_t next = std::min(text.find_first_of("\\.+=", i), text.size());
+        size_t next = i;
+        while (next < text.size() && !IsMeaningful(text[next])) {
+            ++next;
+        }
         part.append(text.substr(i, next - i));
         if ((i = next) == text.size()) {
             break;

@@ -15,18 +15,21 @@ namespace {
 
 // A value in a DN string: the characters that separate or quote are escaped, and so are a
 // leading blank or '#' and a trailing blank.
+bool IsDnSpecial(char c) {
+    return c == ',' || c == '+' || c == '"' || c == '\\' || c == '<' || c == '>' || c == ';' ||
+           c == '=' || c == '\0';
+}
+
 void AppendDnValue(const std::string& value, std::string& text) {
     // Most values need no escape: appended whole.
-    constexpr std::string_view kEscaped(",+\"\\<>;=\0", 9);
-    if (value.find_first_of(kEscaped) == std::string::npos &&
+    if (std::none_of(value.begin(), value.end(), IsDnSpecial) &&
         (value.empty() || (value.front() != ' ' && value.front() != '#' && value.back() != ' '))) {
         text.append(value);
         return;
     }
     for (size_t i = 0; i < value.size(); ++i) {
         char c = value[i];
-        bool special = c == ',' || c == '+' || c == '"' || c == '\\' || c == '<' || c == '>' ||
-                       c == ';' || c == '=';
+        bool special = IsDnSpecial(c);
         bool edge = (i == 0 && (c == ' ' || c == '#')) || (i + 1 == value.size() && c == ' ');
         if (c == '\0') {
             text += "\\00";
