@@ -86,14 +86,14 @@ TNWCode FullName(const TContext& context, const char* text, TDottedName& name) {
     if (text == nullptr) {
         return kErrBadName;
     }
-    std::string given = text;
+    std::string_view given = text;
     if (given == kRootName) {
         name.clear();
         return 0;
     }
     bool fromRoot = !given.empty() && given[0] == '.';
     if (fromRoot) {
-        given.erase(0, 1);
+        given.remove_prefix(1);
     }
     name.clear();
     if (!given.empty()) {
@@ -105,7 +105,7 @@ TNWCode FullName(const TContext& context, const char* text, TDottedName& name) {
         name.insert(name.end(), context.nameContext.begin(), context.nameContext.end());
     }
     // No object has a longer name, and refusing it bounds how deep a walk can go.
-    return FormatDottedName(name, false).size() > kLongestFullName ? kErrNameTooLong : 0;
+    return FormattedSize(name, false) > kLongestFullName ? kErrNameTooLong : 0;
 }
 
 TNWCode CopyText(const std::string& text, char* buffer, size_t size) {

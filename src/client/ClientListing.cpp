@@ -154,9 +154,9 @@ TNWCode ClientNextObject(TContextHandle handle, TResultBuffer bufferHandle, char
 
 namespace {
 
-// The tree and canonical name of the object `name` of the context; nullptr when there is
+// The tree of the context and the full name of its object `name`; nullptr when there is
 // none, with the code.
-TTree* NamedTarget(TContextHandle handle, const char* name, TDottedName& canonical, TNWCode& code) {
+TTree* NamedTree(TContextHandle handle, const char* name, TDottedName& fullName, TNWCode& code) {
     TContext* context = ContextOf(handle, code);
     TTree* tree = context != nullptr ? TreeOf(*context, code) : nullptr;
     if (tree == nullptr) {
@@ -167,10 +167,15 @@ TTree* NamedTarget(TContextHandle handle, const char* name, TDottedName& canonic
         code = kErrBadName;
         return nullptr;
     }
+    return (code = FullName(*context, name, fullName)) == 0 ? tree : nullptr;
+}
+
+// NamedTree, and the canonical name of the object.
+TTree* NamedTarget(TContextHandle handle, const char* name, TDottedName& canonical, TNWCode& code) {
     TDottedName fullName;
     bool container = false;
-    if ((code = FullName(*context, name, fullName)) != 0 ||
-        (code = tree->store->Find(fullName, canonical, container)) != 0) {
+    TTree* tree = NamedTree(handle, name, fullName, code);
+    if (tree == nullptr || (code = tree->store->Find(fullName, canonical, container)) != 0) {
         return nullptr;
     }
     return tree;
@@ -213,13 +218,24 @@ TNWCode ClientRemoveObject(TContextHandle handle, const char* name) {
 TNWCode ClientSendRemoval(TContextHandle handle, const char* name, bool keepEntry,
                           uint64_t ticket) {
     TNWCode code = 0;
-    TDottedName canonical;
-    TTree* tree = RemovalTarget(handle, name, canonical, code);
-    if (tree == nullptr || (code = tree->store->SendRemoval(canonical, keepEntry, ticket)) != 0) {
+    TDottedName fullName;
+    TTree* named = NamedTree(handle, name, fullName, code);
+    if (named == nullptr) {
         return code;
     }
-    if (!tree->faults.exitAfterRemove.empty()) {
-        tree->exitWatch.emplace(ticket, std::move(canonical));
+    // Without faults to meet, the store finds the object itself: no canonical name is built.
+    if (named->faults.remove.empty() && named->faults.exitAfterRemove.empty()) {
+        return named->store->FindAndSendRemoval(fullName, keepEntry, ticket);
+    }
+    TDottedName canonical;
+    bool container = false;
+    if ((code = named->store->Find(fullName, canonical, container)) != 0 ||
+        (code = FaultFor(named->faults.remove, canonical)) != 0 ||
+        (code = named->store->SendRemoval(canonical, keepEntry, ticket)) != 0) {
+        return code;
+    }
+    if (!named->faults.exitAfterRemove.empty()) {
+        named->exitWatch.emplace(ticket, std::move(canonical));
     }
     return 0;
 }
@@ -275,9 +291,9 @@ uint32_t ClientKeptAhead(TContextHandle handle) {
 TNWCode ClientReadEntryRecord(TContextHandle handle, const char* name, std::string& entry) {
     entry.clear();
     TNWCode code = 0;
-    TDottedName canonical;
-    TTree* tree = NamedTarget(handle, name, canonical, code);
-    return tree != nullptr ? tree->store->ReadEntryRecord(canonical, entry) : code;
+    TDottedName fullName;
+    TTree* tree = NamedTree(handle, name, fullName, code);
+    return tree != nullptr ? tree->store->FindAndReadEntryRecord(fullName, entry) : code;
 }
 
 TNWCode ClientCheckRemove(TContextHandle handle, const char* name) {

@@ -6,7 +6,7 @@
 
 namespace {
 
-bool IsTypeName(const std::string& text) {
+bool IsTypeName(std::string_view text) {
     if (text.empty() || std::isalpha(static_cast<unsigned char>(text[0])) == 0) {
         return false;
     }
@@ -18,30 +18,57 @@ bool IsTypeName(const std::string& text) {
     return true;
 }
 
-// One part of a component: `typeEnd` is where its first unescaped '=' stood, or npos.
-TNWCode FinishPart(std::string& text, size_t& typeEnd, std::vector<TAva>& parts) {
-    TAva part;
-    if (typeEnd != std::string::npos && IsTypeName(text.substr(0, typeEnd))) {
-        part.type = UpperAscii(text.substr(0, typeEnd));
-        part.value = text.substr(typeEnd + 1);
-    } else {
-        part.value = text;
-    }
-    if (part.value.empty() || (!parts.empty() && parts[0].type.empty() != part.type.empty())) {
+// One part of a component, `text` as unescaped: `typeEnd` is where its first unescaped '='
+// stood, or npos. The first part goes into the component itself, the others after it.
+TNWCode FinishPart(std::string& text, size_t& typeEnd, bool first, TRdn& rdn) {
+    std::string_view whole = text;
+    bool typed = typeEnd != std::string::npos && IsTypeName(whole.substr(0, typeEnd));
+    std::string_view value = typed ? whole.substr(typeEnd + 1) : whole;
+    if (value.empty() || (!first && rdn.type.empty() == typed)) {
         return kErrBadName;
     }
-    parts.push_back(std::move(part));
+    TAva* part = first ? nullptr : &rdn.more.emplace_back();
+    std::string& type = first ? rdn.type : part->type;
+    type.clear();
+    if (typed) {
+        for (char c : whole.substr(0, typeEnd)) {
+            type += UpperAsciiChar(c);
+        }
+    }
+    (first ? rdn.value : part->value).assign(value);
     text.clear();
     typeEnd = std::string::npos;
     return 0;
 }
 
-void FinishComponent(std::vector<TAva>& parts, TDottedName& name) {
-    TRdn rdn{std::move(parts[0].type), std::move(parts[0].value)};
-    rdn.more.assign(std::make_move_iterator(parts.begin() + 1),
-                    std::make_move_iterator(parts.end()));
-    name.push_back(std::move(rdn));
-    parts.clear();
+// A byte of a dotted name that is not simply part of a value.
+bool IsMeaningful(char c) {
+    return c == '\\' || c == '.' || c == '+' || c == '=';
+}
+
+// The components of `text`: one more than its unescaped dots.
+size_t CountComponents(std::string_view text) {
+    size_t count = 1;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\') {
+            ++i;
+        } else if (text[i] == '.') {
+            ++count;
+        }
+    }
+    return count;
+}
+
+size_t EscapedSize(const std::string& value) {
+    size_t size = value.size();
+    for (char c : value) {
+        size += c == '.' || c == '\\' || c == '+' || c == '=' ? 1 : 0;
+    }
+    return size;
+}
+
+size_t PartSize(const std::string& type, const std::string& value, bool typeless) {
+    return (!typeless && !type.empty() ? type.size() + 1 : 0) + EscapedSize(value);
 }
 
 void AppendValue(const std::string& value, std::string& text) {
@@ -55,12 +82,22 @@ void AppendValue(const std::string& value, std::string& text) {
 
 }  // namespace
 
-TNWCode ParseDottedName(const std::string& text, TDottedName& name) {
+TNWCode ParseDottedName(std::string_view text, TDottedName& name) {
     name.clear();
+    name.reserve(CountComponents(text));
     std::string part;
-    std::vector<TAva> parts;
+    bool first = true;
     size_t typeEnd = std::string::npos;
     for (size_t i = 0; i < text.size(); ++i) {
+        // What lies before the next byte that means something is taken in one piece.
+        size_t next = i;
+        while (next < text.size() && !IsMeaningful(text[next])) {
+            ++next;
+        }
+        part.append(text.substr(i, next - i));
+        if ((i = next) == text.size()) {
+            break;
+        }
         char c = text[i];
         if (c == '\\') {
             if (++i == text.size()) {
@@ -68,12 +105,13 @@ TNWCode ParseDottedName(const std::string& text, TDottedName& name) {
             }
             part += text[i];
         } else if (c == '.' || c == '+') {
-            if (TNWCode code = FinishPart(part, typeEnd, parts)) {
+            if (first) {
+                name.emplace_back();
+            }
+            if (TNWCode code = FinishPart(part, typeEnd, first, name.back())) {
                 return code;
             }
-            if (c == '.') {
-                FinishComponent(parts, name);
-            }
+            first = c == '.';
         } else {
             if (c == '=' && typeEnd == std::string::npos) {
                 typeEnd = part.size();
@@ -81,11 +119,24 @@ TNWCode ParseDottedName(const std::string& text, TDottedName& name) {
             part += c;
         }
     }
-    if (TNWCode code = FinishPart(part, typeEnd, parts)) {
-        return code;
+    if (first) {
+        name.emplace_back();
     }
-    FinishComponent(parts, name);
-    return 0;
+    return FinishPart(part, typeEnd, first, name.back());
+}
+
+size_t FormattedSize(const TDottedName& name, bool typeless) {
+    if (name.empty()) {
+        return std::char_traits<char>::length(kRootName);
+    }
+    size_t size = name.size() - 1;  // the dots between components
+    for (const TRdn& rdn : name) {
+        size += PartSize(rdn.type, rdn.value, typeless);
+        for (const TAva& part : rdn.more) {
+            size += 1 + PartSize(part.type, part.value, typeless);
+        }
+    }
+    return size;
 }
 
 namespace {

@@ -5,6 +5,7 @@
 // parts of a multi-valued component ("CN=a+UID=b.OU=X", typeless "a+b.X").
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "AsciiCase.h"
@@ -36,11 +37,13 @@ constexpr size_t kLongestFullName = 255;
 // Parses components separated by unescaped dots (no leading dot). kErrBadName for an empty
 // component, an empty value, a dangling backslash, or a component whose parts are typed
 // and typeless at once.
-TNWCode ParseDottedName(const std::string& text, TDottedName& name);
+TNWCode ParseDottedName(std::string_view text, TDottedName& name);
 
 std::string FormatRdn(const TRdn& rdn, bool typeless);
 // "[Root]" for the empty name.
 std::string FormatDottedName(const TDottedName& name, bool typeless);
+// FormatDottedName(name, typeless).size(), without making the text.
+size_t FormattedSize(const TDottedName& name, bool typeless);
 
 // The values of `rdn`, letter case and the order of a multi-valued component's parts ignored:
 // equal for two components that a name without types cannot tell apart.

@@ -1,6 +1,7 @@
 // Reading and changing a context's tree, name context and flags; the forms of names.
 
 #include <cstring>
+#include <utility>
 
 #include "D_NW.h"
 #include "D_Util.h"
@@ -95,11 +96,20 @@ bool DSIsRootOrPublic(const std::string& name) {
     return name == kRootName || name == kPublic;
 }
 
+namespace {
+
+bool NeedsLeadingDot(const std::string& name) {
+    return !name.empty() && name.front() != '.' && !DSIsRootOrPublic(name);
+}
+
+}  // namespace
+
 std::string DSAddLeadingDot(const std::string& name) {
-    if (name.empty() || name.front() == '.' || DSIsRootOrPublic(name)) {
-        return name;
-    }
-    return "." + name;
+    return NeedsLeadingDot(name) ? "." + name : name;
+}
+
+std::string DSAddLeadingDot(std::string&& name) {
+    return NeedsLeadingDot(name) ? "." + name : std::move(name);
 }
 
 std::string DSStripLeadingDot(const std::string& name) {
@@ -118,7 +128,15 @@ std::string DSResolveName(const std::string& current, const std::string& entry) 
     if (current.empty() || current == kRootName || entry.front() == '.') {
         return DSAddLeadingDot(entry);
     }
-    return current.front() == '.' ? "." + entry + current : entry + "." + current;
+    // Made in one piece: the walk resolves a name for every object it visits.
+    std::string name;
+    name.reserve(entry.size() + current.size() + 1);
+    if (current.front() == '.') {
+        name.append(".").append(entry).append(current);
+    } else {
+        name.append(entry).append(".").append(current);
+    }
+    return name;
 }
 
 void DSWhoAmI(TContextHandle ctx, std::string& name) {

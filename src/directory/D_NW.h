@@ -48,6 +48,8 @@ TNWCode DSChangeContext(TContextHandle ctx, const std::string& name);
 TNWCode DSSetRootContext(TContextHandle ctx);
 bool DSIsRootOrPublic(const std::string& name);
 std::string DSAddLeadingDot(const std::string& name);
+// The same, taking the name over when it needs no dot: a deletion dots every name it sends.
+std::string DSAddLeadingDot(std::string&& name);
 std::string DSStripLeadingDot(const std::string& name);
 // The entry a listing of containers shows first for going up; DSResolveName takes it too.
 constexpr const char* kParentEntry = "[ .. ]";

@@ -86,13 +86,27 @@ TEST_F(ClientPersistenceTest, NamesThatNeedEscapesOrBase64SurviveTheJournal) {
 TEST_F(ClientPersistenceTest, AMultiValuedNameIsMatchedByAllItsValuesAndSurvivesTheJournal) {
     StartOn(std::string(kLdifAcmeAxBy) +
             "\ndn: cn=m+sn=a.b\\+c,ou=A,o=Acme\nobjectClass: inetOrgPerson\n\n"
-            "dn: cn=m+sn=other,ou=A,o=Acme\nobjectClass: inetOrgPerson\n");
-    EXPECT_EQ(ListNames(".A.Acme"), (std::vector<std::string>{"x", "B", "m+a\\.b\\+c", "m+other"}));
+            "dn: cn=m+sn=other,ou=A,o=Acme\nobjectClass: inetOrgPerson\n\n"
+            "dn: cn=n+sn=sent,ou=A,o=Acme\nobjectClass: inetOrgPerson\n");
+    EXPECT_EQ(ListNames(".A.Acme"),
+              (std::vector<std::string>{"x", "B", "m+a\\.b\\+c", "m+other", "n+sent"}));
     EXPECT_EQ(ClientRemoveObject(context, ".m.A.Acme"), kErrNoSuchEntry);
     EXPECT_EQ(ClientRemoveObject(context, ".M+A\\.B.A.Acme"), kErrNoSuchEntry);
     ASSERT_EQ(ClientRemoveObject(context, ".M+A\\.B\\+C.A.Acme"), 0);
     EXPECT_EQ(workstation.ReadFile("tree.journal.ldif"),
               "dn: cn=m+sn=a.b\\+c,ou=A,o=Acme\nchangetype: delete\n\n");
+    // Sent as a deletion sends it, through a find of the store's own.
+    ASSERT_EQ(ClientSendRemoval(context, ".n+sent.A.Acme", false, 7), 0);
+    uint64_t ticket = 0;
+    TNWCode code = -1;
+    std::string entry;
+    std::string message;
+    ASSERT_EQ(ClientTakeRemovalAnswer(context, 0, ticket, code, entry, message), 1);
+    EXPECT_EQ(ticket, 7u);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(workstation.ReadFile("tree.journal.ldif"),
+              "dn: cn=m+sn=a.b\\+c,ou=A,o=Acme\nchangetype: delete\n\n"
+              "dn: cn=n+sn=sent,ou=A,o=Acme\nchangetype: delete\n\n");
     Restart();
     EXPECT_EQ(ListNames(".A.Acme"), (std::vector<std::string>{"x", "B", "m+other"}));
     ASSERT_EQ(ClientRemoveObject(context, ".CN=m+SN=other.A.Acme"), 0);

@@ -61,6 +61,14 @@ TEST(DottedNameTest, FormatsBothFormsAndRoundTrips) {
     TDottedName back;
     ASSERT_EQ(ParseDottedName(FormatDottedName(multi, false), back), 0);
     EXPECT_TRUE(back == multi) << FormatDottedName(back, false);
+    // The size a long name is refused by, counted without the text.
+    const TDottedName partlyTyped{{"", "a=b.c"}, {"OU", "x", {{"", "y+z"}}}};
+    for (const TDottedName& each : {name, multi, partlyTyped, TDottedName{}}) {
+        for (bool typeless : {false, true}) {
+            EXPECT_EQ(FormattedSize(each, typeless), FormatDottedName(each, typeless).size())
+                << FormatDottedName(each, typeless);
+        }
+    }
 }
 
 // A server keeps the parts of a multi-valued component in an order of its own.

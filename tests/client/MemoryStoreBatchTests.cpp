@@ -158,3 +158,86 @@ TEST_F(MemoryStoreBatch, AnEntryFoundAndThenChangedByAnotherProcessIsLookedForAg
         EXPECT_FALSE(Exists(kY));
     }
 }
+
+// The same when the store finds the entry itself, as the client has it do for a deletion: a
+// read whose find is older than what others appended is looked for again by its name, and so
+// is a removal whose entry others changed before its batch.
+TEST_F(MemoryStoreBatch, AnEntryTheStoreFoundItselfIsLookedForAgainAfterAnotherProcess) {
+    const std::string kXBack =
+        "dn: cn=x,ou=A,o=Acme\nobjectClass: inetOrgPerson\ncn: x\nsn: x\ndescription: back\n";
+    const std::string kYBack = kYEntry + "description: back\n";
+    const TDottedName kTypelessX = Name({{"", "x"}, {"", "A"}, {"", "Acme"}});
+    for (bool addedBack : {false, true}) {
+        SCOPED_TRACE(addedBack ? "removed and added back" : "removed");
+        folder.AddFile("acme.journal.ldif", "");
+        SetUp();
+        TMemoryStore other(folder.Folder() + "/acme.ldif", std::nullopt, TDottedName{});
+        ASSERT_EQ(other.Load(), 0);
+        ASSERT_EQ(other.Remove(kX), 0);
+        if (addedBack) {
+            ASSERT_EQ(other.AddEntry(kXBack), 0);
+        }
+        std::string entry;
+        EXPECT_EQ(store->FindAndReadEntryRecord(kTypelessX, entry),
+                  addedBack ? 0 : kErrNoSuchEntry);
+        EXPECT_EQ(entry.find("description: back") != std::string::npos, addedBack);
+
+        ASSERT_EQ(store->FindAndSendRemoval(kY, true, 1), 0);
+        ASSERT_EQ(other.Remove(kY), 0);
+        if (addedBack) {
+            ASSERT_EQ(other.AddEntry(kYBack), 0);
+        }
+        EXPECT_EQ(store->FindAndSendRemoval(kTypelessX, false, 2), addedBack ? 0 : kErrNoSuchEntry);
+        std::vector<TRemovalAnswer> answers;
+        TRemovalAnswer answer;
+        while (store->TakeAnswer(answer, 0) == 1) {
+            answers.push_back(answer);
+        }
+        ASSERT_EQ(answers.size(), addedBack ? 2u : 1u);
+        EXPECT_EQ(answers[0].code, addedBack ? 0 : kErrNoSuchEntry);
+        // The entry added back was never read: its removal hands it out.
+        EXPECT_EQ(answers[0].entry, addedBack ? kYBack : "");
+        EXPECT_EQ(answers.back().code, addedBack ? 0 : kErrNoSuchEntry);
+        EXPECT_FALSE(Exists(kX));
+        EXPECT_FALSE(Exists(kY));
+        // y's removal by the other process, and ours of the entry added back.
+        std::string journal = folder.ReadFile("acme.journal.ldif");
+        const std::string yRemoval = "dn: cn=y,ou=B,ou=A,o=Acme\nchangetype: delete\n\n";
+        size_t first = journal.find(yRemoval);
+        size_t second = journal.find(yRemoval, first + 1);
+        EXPECT_NE(first, std::string::npos) << journal;
+        EXPECT_EQ(second != std::string::npos, addedBack) << journal;
+    }
+}
+
+// A name is looked up from the container of the entry found before only where the rest of it
+// names that container alone: a typeless level whose value a sibling shares is ambiguous
+// however the name is looked up.
+TEST(MemoryStoreFind, ANameInTheContainerFoundBeforeIsFoundAsFromTheTop) {
+    TWorkstationFixture folder;
+    folder.AddFile("acme.ldif", AcmeLdif("dn: ou=S,o=Acme\nobjectClass: organizationalUnit\n\n"
+                                         "dn: cn=S,o=Acme\nobjectClass: inetOrgPerson\n\n"
+                                         "dn: cn=x,ou=S,o=Acme\nobjectClass: inetOrgPerson\n\n"
+                                         "dn: cn=y,ou=S,o=Acme\nobjectClass: inetOrgPerson\n"));
+    TMemoryStore store(folder.Folder() + "/acme.ldif", std::nullopt, TDottedName{});
+    ASSERT_EQ(store.Load(), 0);
+    std::string entry;
+    ASSERT_EQ(store.FindAndReadEntryRecord(Name({{"", "x"}, {"OU", "S"}, {"O", "Acme"}}), entry),
+              0);
+    const std::pair<TDottedName, TNWCode> cases[] = {
+        {Name({{"", "y"}, {"", "S"}, {"", "Acme"}}), kErrNoSuchEntry},
+        {Name({{"", "y"}, {"OU", "S"}}), kErrNoSuchEntry},
+        {Name({{"", "y"}, {"OU", "S"}, {"O", "Acme"}, {"O", "Acme"}}), kErrNoSuchEntry},
+        {Name({{"", "z"}, {"OU", "S"}, {"", "acme"}}), kErrNoSuchEntry},
+        {Name({{"", "Y"}, {"OU", "s"}, {"", "ACME"}}), 0},
+    };
+    uint64_t ticket = 1;
+    for (const auto& [name, code] : cases) {
+        SCOPED_TRACE(FormatDottedName(name, false));
+        EXPECT_EQ(store.FindAndSendRemoval(name, false, ticket++), code);
+        // The case before leaves the container found, for the next.
+        ASSERT_EQ(
+            store.FindAndReadEntryRecord(Name({{"CN", "x"}, {"OU", "S"}, {"O", "Acme"}}), entry),
+            0);
+    }
+}

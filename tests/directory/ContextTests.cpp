@@ -48,7 +48,9 @@ TEST(NameTest, LeadingDotsAndSpecialNames) {
         {"[root]", ".[root]", "[root]", false},  // compared exactly
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(DSAddLeadingDot(c.name), c.withDot) << c.name;
+        const std::string kept = c.name;  // the copying form, and the one taking a temporary
+        EXPECT_EQ(DSAddLeadingDot(kept), c.withDot) << c.name;
+        EXPECT_EQ(DSAddLeadingDot(std::string(c.name)), c.withDot) << c.name;
         EXPECT_EQ(DSStripLeadingDot(c.name), c.withoutDot) << c.name;
         EXPECT_EQ(DSIsRootOrPublic(c.name), c.special) << c.name;
     }

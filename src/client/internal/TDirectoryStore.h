@@ -88,6 +88,25 @@ public:
         answered.push_back(std::move(answer));
         return 0;
     }
+    // Find and then ReadEntryRecord or SendRemoval of the canonical name, for a client that
+    // needs no canonical name of its own: a code Find meets is returned as it is. A store that
+    // finds an object without building its canonical name does both in one step.
+    virtual TNWCode FindAndReadEntryRecord(const TDottedName& name, std::string& entry) {
+        TDottedName canonical;
+        bool container = false;
+        if (TNWCode code = Find(name, canonical, container)) {
+            return code;
+        }
+        return ReadEntryRecord(canonical, entry);
+    }
+    virtual TNWCode FindAndSendRemoval(const TDottedName& name, bool keepEntry, uint64_t ticket) {
+        TDottedName canonical;
+        bool container = false;
+        if (TNWCode code = Find(name, canonical, container)) {
+            return code;
+        }
+        return SendRemoval(canonical, keepEntry, ticket);
+    }
     // The answer of one removal sent, in whatever order they come: 1 with it, 0 when none came
     // within `waitMilliseconds`, -1 when no removal is outstanding. Every removal sent gets
     // exactly one answer, the server gone or silent included.

@@ -15,12 +15,21 @@ namespace {
 
 // A value in a DN string: the characters that separate or quote are escaped, and so are a
 // leading blank or '#' and a trailing blank.
-std::string EscapeDnValue(const std::string& value) {
-    std::string text;
+bool IsDnSpecial(char c) {
+    return c == ',' || c == '+' || c == '"' || c == '\\' || c == '<' || c == '>' || c == ';' ||
+           c == '=' || c == '\0';
+}
+
+void AppendDnValue(const std::string& value, std::string& text) {
+    // Most values need no escape: appended whole.
+    if (std::none_of(value.begin(), value.end(), IsDnSpecial) &&
+        (value.empty() || (value.front() != ' ' && value.front() != '#' && value.back() != ' '))) {
+        text.append(value);
+        return;
+    }
     for (size_t i = 0; i < value.size(); ++i) {
         char c = value[i];
-        bool special = c == ',' || c == '+' || c == '"' || c == '\\' || c == '<' || c == '>' ||
-                       c == ';' || c == '=';
+        bool special = IsDnSpecial(c);
         bool edge = (i == 0 && (c == ' ' || c == '#')) || (i + 1 == value.size() && c == ' ');
         if (c == '\0') {
             text += "\\00";
@@ -31,10 +40,30 @@ std::string EscapeDnValue(const std::string& value) {
         }
         text += c;
     }
-    return text;
+}
+
+void AppendDnPart(const std::string& type, const std::string& value, std::string& dn) {
+    for (char c : type) {
+        dn += LowerAsciiChar(c);
+    }
+    dn += '=';
+    AppendDnValue(value, dn);
 }
 
 }  // namespace
+
+// libldap writes the line so for a value of printable ASCII that does not begin with a blank,
+// ':' or '<' nor end with a blank. It encodes passwords and ";binary" values whatever they
+// hold, so a type with an option or a password's is left to it. The tests hold this to what
+// libldap writes, byte by byte.
+bool LdifLineIsPlain(std::string_view type, std::string_view value) {
+    if (value.empty() || value.front() == ' ' || value.front() == ':' || value.front() == '<' ||
+        value.back() == ' ' || type.find(';') != std::string_view::npos ||
+        SameTextAscii(type, "userPassword") || type == "2.5.4.35") {
+        return false;
+    }
+    return std::all_of(value.begin(), value.end(), [](char c) { return c >= ' ' && c <= '~'; });
+}
 
 TDottedName DnToDottedName(const std::string& dn, std::string& problem) {
     TDottedName name;
@@ -153,27 +182,54 @@ std::string DottedNameToDn(const TDottedName& name) {
 }
 
 std::string DnLine(const TDottedName& name) {
-    std::string dn;
+    std::string line;
+    AppendDnLine(name, line);
+    return line;
+}
+
+void AppendDnLine(const TDottedName& name, std::string& text) {
+    // Written where it goes, and taken back out for libldap in the rare case that it is not
+    // plain.
+    size_t start = text.size();
+    text += "dn: ";
+    size_t dnStart = text.size();
     for (const TRdn& rdn : name) {
-        if (!dn.empty()) {
-            dn += ',';
+        if (text.size() > dnStart) {
+            text += ',';
         }
-        dn += LowerAscii(rdn.type) + "=" + EscapeDnValue(rdn.value);
+        AppendDnPart(rdn.type, rdn.value, text);
         for (const TAva& part : rdn.more) {
-            dn += '+' + LowerAscii(part.type) + "=" + EscapeDnValue(part.value);
+            text += '+';
+            AppendDnPart(part.type, part.value, text);
         }
     }
-    return LdifLine("dn", dn);
+    if (LdifLineIsPlain("dn", std::string_view(text).substr(dnStart))) {
+        text += '\n';
+        return;
+    }
+    std::string dn = text.substr(dnStart);
+    text.resize(start);
+    AppendLdifLine("dn", dn, text);
 }
 
 std::string LdifLine(const std::string& type, const std::string& value) {
+    std::string line;
+    AppendLdifLine(type, value, line);
+    return line;
+}
+
+void AppendLdifLine(std::string_view type, std::string_view value, std::string& text) {
+    // Most lines need no encoding, and libldap's answer for them is known: no call, no copy.
+    if (LdifLineIsPlain(type, value)) {
+        text.append(type).append(": ").append(value).push_back('\n');
+        return;
+    }
     // libldap decides whether the text must be base64, and writes the line unwrapped.
-    char* line = ldif_put_wrap(LDIF_PUT_VALUE, type.c_str(), value.data(), value.size(),
-                               LDIF_LINE_WIDTH_MAX);
+    char* line = ldif_put_wrap(LDIF_PUT_VALUE, std::string(type).c_str(), value.data(),
+                               value.size(), LDIF_LINE_WIDTH_MAX);
     if (line == nullptr) {
         throw std::bad_alloc();  // its only failure, as for the strings around it
     }
-    std::string text(line);
+    text.append(line);
     ber_memfree(line);
-    return text;
 }

@@ -3,6 +3,7 @@
 // cn=jsmith,ou=Sales,o=Acme is CN=jsmith.OU=Sales.O=Acme.
 
 #include <string>
+#include <string_view>
 
 #include "TDottedName.h"
 
@@ -20,7 +21,12 @@ std::string DottedNameToDn(const TDottedName& name);
 // An LDIF line "type: value", base64 ("type:: ") where libldap finds the value unsafe in
 // LDIF. One line, ending with a line break.
 std::string LdifLine(const std::string& type, const std::string& value);
+// Whether that line is "type: value" as it stands.
+bool LdifLineIsPlain(std::string_view type, std::string_view value);
+// The same line added to `text`.
+void AppendLdifLine(std::string_view type, std::string_view value, std::string& text);
 
 // The "dn:" line of an LDIF record for `name`, base64 ("dn::") where libldap finds the text
 // unsafe in LDIF. One line, ending with a line break.
 std::string DnLine(const TDottedName& name);
+void AppendDnLine(const TDottedName& name, std::string& text);

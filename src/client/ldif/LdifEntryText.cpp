@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -19,6 +21,16 @@ constexpr std::array<std::string_view, 16> kOperational = {
     "entryuuid",         "entrycsn",        "entrydn",         "structuralobjectclass",
     "subschemasubentry", "hassubordinates", "numsubordinates", "contextcsn",
     "memberof",          "pwdchangedtime",  "pwdfailuretime",  "pwdhistory"};
+
+// Bit n is set when a name of kOperational has n letters: most types are told apart by their
+// length alone.
+constexpr uint32_t kOperationalLengths = [] {
+    uint32_t lengths = 0;
+    for (std::string_view name : kOperational) {
+        lengths |= 1U << name.size();
+    }
+    return lengths;
+}();
 
 }  // namespace
 
@@ -36,8 +48,11 @@ bool ReadBytesAt(int file, off_t offset, size_t length, std::string& bytes, std:
 }
 
 // Compared without lower-case copies: a deletion reads an entry per removal.
-bool IsOperationalAttribute(const std::string& type) {
-    std::string_view base = std::string_view(type).substr(0, type.find(';'));
+bool IsOperationalAttribute(std::string_view type) {
+    std::string_view base = type.substr(0, type.find(';'));
+    if (base.size() >= 32 || (kOperationalLengths & (1U << base.size())) == 0) {
+        return false;
+    }
     for (std::string_view name : kOperational) {
         if (SameTextAscii(base, name)) {
             return true;
@@ -46,17 +61,56 @@ bool IsOperationalAttribute(const std::string& type) {
     return false;
 }
 
+namespace {
+
+// The bytes of an attribute type that the reader's plain parser takes as one.
+bool IsPlainTypeChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ';' ||
+           c == '.' || c == '-';
+}
+
+}  // namespace
+
+bool IsOwnEntryText(std::string_view record) {
+    if (!record.starts_with("dn: ")) {
+        return false;
+    }
+    for (size_t at = 0; at < record.size();) {
+        size_t end = std::min(record.find('\n', at), record.size());
+        std::string_view line = record.substr(at, end - at);
+        size_t colon = line.find(':');
+        if (colon == 0 || colon == std::string_view::npos || colon + 1 == line.size() ||
+            line[colon + 1] != ' ') {
+            return false;
+        }
+        std::string_view type = line.substr(0, colon);
+        if (!std::all_of(type.begin(), type.end(), IsPlainTypeChar) ||
+            !LdifLineIsPlain(type, line.substr(colon + 2)) || SameTextAscii(type, "changetype") ||
+            IsOperationalAttribute(type)) {
+            return false;
+        }
+        at = end + 1;
+    }
+    return true;
+}
+
 std::string LdifEntryText(const std::vector<TLdifLine>& lines) {
+    std::string text;
+    LdifEntryTextInto(lines, text);
+    return text;
+}
+
+void LdifEntryTextInto(const std::vector<TLdifLine>& lines, std::string& text) {
+    text.clear();
     size_t first = !lines.empty() && SameTextAscii(lines[0].type, "version") ? 1 : 0;
     if (first >= lines.size() || !SameTextAscii(lines[first].type, "dn")) {
-        return std::string();
+        return;
     }
-    std::string text = LdifLine("dn", lines[first].value);
+    AppendLdifLine("dn", lines[first].value, text);
     for (size_t i = first + 1; i < lines.size(); ++i) {
         const TLdifLine& line = lines[i];
         if (!SameTextAscii(line.type, "changetype") && !IsOperationalAttribute(line.type)) {
-            text += LdifLine(line.type, line.value);
+            AppendLdifLine(line.type, line.value, text);
         }
     }
-    return text;
 }

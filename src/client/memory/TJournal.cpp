@@ -286,7 +286,8 @@ TNWCode TJournal::CatchUp(TMemoryTree& tree) {
 }
 
 void TJournal::AddRemovalRecord(const TDottedName& name, std::string& records) {
-    records.append(DnLine(name)).append("changetype: delete\n\n");
+    AppendDnLine(name, records);
+    records.append("changetype: delete\n\n");
 }
 
 TNWCode TJournal::AppendRecords(const std::string& records) {

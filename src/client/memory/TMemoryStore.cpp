@@ -47,6 +47,43 @@ TMemoryEntry* TMemoryStore::Known(const TDottedName& name) const {
                                                                                          : nullptr;
 }
 
+namespace {
+
+// Whether tree.Find gives `entry` for the components of `name` from `from` on, told from the
+// entry alone: each of them of one value, and typed or of a value no sibling shares, so that
+// it names its level alone. False where the entry cannot tell; tree.Find answers then.
+bool NamesAlone(const TDottedName& name, size_t from, const TMemoryEntry* entry,
+                const TMemoryEntry* root) {
+    for (size_t at = from; at < name.size(); ++at, entry = entry->parent) {
+        const TRdn& rdn = name[at];
+        if (entry == root || !rdn.more.empty() || !entry->more.empty() ||
+            (rdn.type.empty() ? entry->sharesValue : *entry->type != rdn.type) ||
+            !SameTextAscii(entry->value, rdn.value)) {
+            return false;
+        }
+    }
+    return entry == root;
+}
+
+}  // namespace
+
+TNWCode TMemoryStore::FindEntry(const TDottedName& name, TMemoryEntry*& entry) {
+    entry = Known(name);
+    if (entry == nullptr) {
+        // Only the last level is looked up when the rest names the container of the entry
+        // found before.
+        bool inFoundParent = !name.empty() && foundParent != nullptr && !foundParent->removed &&
+                             NamesAlone(name, 1, foundParent, tree.Root());
+        if (TNWCode code = inFoundParent ? tree.FindChildOf(foundParent, name[0], entry)
+                                         : tree.Find(name, entry)) {
+            return code;
+        }
+    }
+    found = entry;
+    foundParent = entry != tree.Root() ? entry->parent : nullptr;
+    return 0;
+}
+
 TNWCode TMemoryStore::FindNamed(const TDottedName& name, TMemoryEntry*& entry) {
     entry = Known(name);
     return entry != nullptr ? 0 : tree.Find(name, entry);
@@ -100,6 +137,56 @@ TNWCode TMemoryStore::SendRemoval(const TDottedName& name, bool keepEntry, uint6
     return 0;
 }
 
+namespace {
+
+// Whether the entry's name has one value at every level, so that the entry alone gives it
+// back, removed or not: only the parts after the first go when an entry is removed.
+bool PlainNamed(const TMemoryEntry* entry) {
+    for (; entry->parent != nullptr; entry = entry->parent) {
+        if (!entry->more.empty()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+// As Find and then SendRemoval of its canonical name, which is kept only where the entry
+// cannot give it back.
+TNWCode TMemoryStore::FindAndSendRemoval(const TDottedName& name, bool keepEntry, uint64_t ticket) {
+    TMemoryEntry* entry = nullptr;
+    if (TNWCode code = FindEntry(name, entry)) {
+        return code;
+    }
+    if (PlainNamed(entry)) {
+        sent.push_back(TSentRemoval{{}, keepEntry, ticket, entry});
+    } else {
+        sent.push_back(TSentRemoval{tree.NameOf(entry), keepEntry, ticket, nullptr});
+    }
+    return 0;
+}
+
+const TDottedName& TMemoryStore::SentName(const TSentRemoval& removal) {
+    if (!removal.name.empty() || removal.entry == nullptr) {
+        return removal.name;
+    }
+    // Filled in place: the strings of the last name are reused.
+    size_t depth = 0;
+    for (const TMemoryEntry* above = removal.entry; above != tree.Root(); above = above->parent) {
+        ++depth;
+    }
+    entryName.resize(depth);
+    size_t at = 0;
+    for (const TMemoryEntry* above = removal.entry; above != tree.Root(); above = above->parent) {
+        TRdn& rdn = entryName[at++];
+        rdn.type.assign(*above->type);
+        rdn.value.assign(above->value);
+        rdn.more.clear();
+    }
+    return entryName;
+}
+
 int TMemoryStore::TakeAnswer(TRemovalAnswer& answer, int waitMilliseconds) {
     MakeSent();
     return TDirectoryStore::TakeAnswer(answer, waitMilliseconds);
@@ -112,20 +199,50 @@ void TMemoryStore::MakeSent() {
     sent.clear();
 }
 
+// The tree takes what others appended before a batch's first read, and again once a
+// batch's time has gone by, so that what is read is the entry as it is.
+bool TMemoryStore::CatchUpDue(std::chrono::steady_clock::time_point now) const {
+    return journal &&
+           (!caughtUp || now - caughtUpAt >= std::chrono::milliseconds(kBatchMilliseconds));
+}
+
+TNWCode TMemoryStore::CatchUpNow(std::chrono::steady_clock::time_point now) {
+    if (TNWCode code = journal->CatchUp(tree)) {
+        return code;
+    }
+    caughtUp = true;
+    caughtUpAt = now;
+    return 0;
+}
+
 TNWCode TMemoryStore::ReadEntryRecord(const TDottedName& name, std::string& entry) {
     entry.clear();
-    // The tree takes what others appended before a batch's first read, and again once a
-    // batch's time has gone by, so that what is read is the entry as it is.
     auto now = std::chrono::steady_clock::now();
-    if (journal &&
-        (!caughtUp || now - caughtUpAt >= std::chrono::milliseconds(kBatchMilliseconds))) {
-        if (TNWCode code = journal->CatchUp(tree)) {
+    if (CatchUpDue(now)) {
+        if (TNWCode code = CatchUpNow(now)) {
             return code;
         }
-        caughtUp = true;
-        caughtUpAt = now;
     }
     return ReadFromTree(name, entry);
+}
+
+TNWCode TMemoryStore::FindAndReadEntryRecord(const TDottedName& name, std::string& entry) {
+    entry.clear();
+    TMemoryEntry* target = nullptr;
+    if (TNWCode code = FindEntry(name, target)) {
+        return code;
+    }
+    // Only a catch-up changes the tree between the two: without one the entry found is the
+    // one its canonical name finds.
+    auto now = std::chrono::steady_clock::now();
+    if (!CatchUpDue(now)) {
+        return ReadFromEntry(*target, entry);
+    }
+    TDottedName canonical = tree.NameOf(target);
+    if (TNWCode code = CatchUpNow(now)) {
+        return code;
+    }
+    return ReadFromTree(canonical, entry);
 }
 
 TNWCode TMemoryStore::ReadFromTree(const TDottedName& name, std::string& text) {
@@ -133,13 +250,17 @@ TNWCode TMemoryStore::ReadFromTree(const TDottedName& name, std::string& text) {
     if (TNWCode code = FindNamed(name, entry)) {
         return code;
     }
-    if (entry == tree.Root()) {
+    return ReadFromEntry(*entry, text);
+}
+
+TNWCode TMemoryStore::ReadFromEntry(TMemoryEntry& entry, std::string& text) {
+    if (&entry == tree.Root()) {
         return kErrNoAccess;
     }
-    if (TNWCode code = EntryText(*entry, text)) {
+    if (TNWCode code = EntryText(entry, text)) {
         return code;
     }
-    entry->recordRead = true;
+    entry.recordRead = true;
     return 0;
 }
 
@@ -148,7 +269,7 @@ TNWCode TMemoryStore::CheckRemoval(const TSentRemoval& removal, std::string* ent
     // An entry still in the tree keeps the name it had when it was sent.
     entry = removal.entry != nullptr && !removal.entry->removed ? removal.entry : nullptr;
     if (entry == nullptr) {
-        if (TNWCode code = tree.Find(removal.name, entry)) {
+        if (TNWCode code = tree.Find(SentName(removal), entry)) {
             return code;  // another process may have removed it
         }
     }
@@ -200,7 +321,7 @@ size_t TMemoryStore::MakeBatch(const std::vector<TSentRemoval>& removals, size_t
             batchEntries.push_back(entry);
             if (journal) {
                 TJournal::AddRemovalRecord(
-                    entry == removal.entry ? removal.name : tree.NameOf(entry), records);
+                    entry == removal.entry ? SentName(removal) : tree.NameOf(entry), records);
             }
         }
         answers.push_back(std::move(answer));
@@ -282,10 +403,22 @@ TNWCode TMemoryStore::EntryText(const TMemoryEntry& entry, std::string& text) {
     if (code != 0) {
         return code;
     }
+    // Kept as the record stands when that is what parsing and writing it again would give.
+    if (IsOwnEntryText(bytes)) {
+        text.assign(bytes);
+        if (text.back() != '\n') {
+            text += '\n';
+        }
+        return 0;
+    }
     std::vector<TLdifLine>& lines = readLines;
     std::string problem =
         ParsePlainLdifRecord(bytes, lines) ? std::string() : ParseLdifRecord(bytes, lines);
-    text = problem.empty() ? LdifEntryText(lines) : std::string();
+    if (problem.empty()) {
+        LdifEntryTextInto(lines, text);
+    } else {
+        text.clear();
+    }
     if (text.empty()) {
         ClientReport(FormatDottedName(tree.NameOf(&entry), false) +
                      ": its record cannot be read back" +

@@ -34,6 +34,8 @@ public:
                          const TAcceptObject& accept, TIterationHandle& next) override;
     TNWCode Remove(const TDottedName& name) override;
     TNWCode ReadEntryRecord(const TDottedName& name, std::string& entry) override;
+    TNWCode FindAndReadEntryRecord(const TDottedName& name, std::string& entry) override;
+    TNWCode FindAndSendRemoval(const TDottedName& name, bool keepEntry, uint64_t ticket) override;
     TNWCode RemoveKeepingEntry(const TDottedName& name, std::string& entry) override;
     TNWCode AddEntry(const std::string& entry) override;
     TNWCode CheckRemove(const TDottedName& name) override;
@@ -48,7 +50,7 @@ public:
 
 private:
     struct TSentRemoval {
-        TDottedName name;
+        TDottedName name;  // empty when `entry` is known and its name plain (PlainNamed)
         bool keepEntry = false;
         uint64_t ticket = 0;
         TMemoryEntry* entry = nullptr;  // named `name` when sent, if known
@@ -68,8 +70,15 @@ private:
     // object by its canonical name right after it finds it, for a read and then a removal.
     TNWCode FindNamed(const TDottedName& name, TMemoryEntry*& entry);
     TMemoryEntry* Known(const TDottedName& name) const;
+    // Find without the canonical name.
+    TNWCode FindEntry(const TDottedName& name, TMemoryEntry*& entry);
+    bool CatchUpDue(std::chrono::steady_clock::time_point now) const;
+    TNWCode CatchUpNow(std::chrono::steady_clock::time_point now);
+    // The name `removal` was sent with: its own, or that of its entry.
+    const TDottedName& SentName(const TSentRemoval& removal);
     TNWCode RemoveNow(const TDottedName& name, bool keepEntry, std::string& entry);
     TNWCode ReadFromTree(const TDottedName& name, std::string& text);
+    TNWCode ReadFromEntry(TMemoryEntry& entry, std::string& text);
     bool SameLdifFile();
     TNWCode AddToTree(const TDottedName& name, const std::string& baseClass,
                       const std::string& entryText);
@@ -85,12 +94,16 @@ private:
     std::unique_ptr<TJournal> journal;
     std::vector<TSentRemoval> sent;  // not made yet
     TMemoryEntry* found = nullptr;   // the entry Find last gave out
+    // The container of the entry FindEntry last found: a deletion names its objects one
+    // container after another.
+    TMemoryEntry* foundParent = nullptr;
     // What other processes appended is applied once each batch, before its first read, so
     // that the entries read for it are those of the tree as it is.
     bool caughtUp = false;
     std::chrono::steady_clock::time_point caughtUpAt;
     std::vector<TMemoryEntry*> batchEntries;  // of the batch being made, reused
     std::string records;                      // its journal records
+    TDottedName entryName;                    // SentName's, reused
     // A record read back and its lines, reused: a deletion reads one per removal.
     std::string readBytes;
     std::vector<TLdifLine> readLines;

@@ -136,6 +136,14 @@ TNWCode TMemoryTree::Find(const TDottedName& name, TMemoryEntry*& entry) {
     return 0;
 }
 
+TNWCode TMemoryTree::FindChildOf(TMemoryEntry* parent, const TRdn& rdn, TMemoryEntry*& entry) {
+    if (FindChild(parent, rdn, ValueHash(rdn), entry) != 1) {
+        entry = nullptr;
+        return kErrNoSuchEntry;
+    }
+    return 0;
+}
+
 TMemoryEntry* TMemoryTree::Add(TMemoryEntry* parent, const TRdn& rdn,
                                const std::string& baseClass) {
     uint32_t hash = ValueHash(rdn);

@@ -71,6 +71,8 @@ public:
     TMemoryEntry* Root() { return &root; }
     // kErrNoSuchEntry when `name` fits no object or several.
     TNWCode Find(const TDottedName& name, TMemoryEntry*& entry);
+    // One level of Find: the child of `parent` that `rdn` names.
+    TNWCode FindChildOf(TMemoryEntry* parent, const TRdn& rdn, TMemoryEntry*& entry);
     // nullptr when the parent already holds a child of that type and value.
     TMemoryEntry* Add(TMemoryEntry* parent, const TRdn& rdn, const std::string& baseClass);
     // The entry must hold no children.

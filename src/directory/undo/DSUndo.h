@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "NTypes.h"
@@ -76,10 +77,19 @@ private:
 
     int file = -1;
     std::string path;
-    off_t size = 0;        // of the whole entries written
-    std::string record;    // reused for each entry
+    off_t size = 0;      // of the whole entries written
+    std::string record;  // reused for each entry
+    std::string_view UnsyncedLabel(size_t index) const;
+
     std::string unsynced;  // the entries AppendUnsynced took, each with its blank line
-    std::vector<std::pair<size_t, std::string>> unsyncedEnds;  // where each ends, its label
+    // Where each of them ends in `unsynced`, and where its label ends in `unsyncedLabels`,
+    // which holds them one after the other: no string per entry.
+    struct TUnsyncedEnd {
+        size_t entry;
+        size_t label;
+    };
+    std::vector<TUnsyncedEnd> unsyncedEnds;
+    std::string unsyncedLabels;
     std::string writeProblem;
     bool writeFailed = false;  // the file may end in the middle: nothing more goes into it
 };

@@ -179,8 +179,14 @@ bool TUndoFile::Append(const std::string& entry, const std::string& label) {
 
 bool TUndoFile::AppendUnsynced(const std::string& entry, const std::string& label) {
     unsynced.append(entry).append("\n");
-    unsyncedEnds.emplace_back(unsynced.size(), label);
+    unsyncedLabels.append(label);
+    unsyncedEnds.push_back(TUnsyncedEnd{unsynced.size(), unsyncedLabels.size()});
     return !writeFailed;
+}
+
+std::string_view TUndoFile::UnsyncedLabel(size_t index) const {
+    size_t start = index > 0 ? unsyncedEnds[index - 1].label : 0;
+    return std::string_view(unsyncedLabels).substr(start, unsyncedEnds[index].label - start);
 }
 
 bool TUndoFile::Sync(size_t& kept) {
@@ -192,7 +198,8 @@ bool TUndoFile::Sync(size_t& kept) {
     if (WriteAll(file, unsynced, &written)) {
         size += static_cast<off_t>(unsynced.size());
         kept = unsyncedEnds.size();
-        std::string what = "the entries kept up to that of " + unsyncedEnds.back().second +
+        std::string what = "the entries kept up to that of " +
+                           std::string(UnsyncedLabel(unsyncedEnds.size() - 1)) +
                            " may not be in it, so they were not removed";
         if (!SyncAll(what)) {
             kept = 0;
@@ -200,14 +207,14 @@ bool TUndoFile::Sync(size_t& kept) {
     } else {
         kept = KeepWholeUnsynced(written);
     }
-    unsynced.clear();
-    unsyncedEnds.clear();
+    DropUnsynced();
     return !writeFailed;
 }
 
 void TUndoFile::DropUnsynced() {
     unsynced.clear();
     unsyncedEnds.clear();
+    unsyncedLabels.clear();
 }
 
 // After a write of the unsynced entries that stopped after `written` bytes: the entries that
@@ -215,12 +222,12 @@ void TUndoFile::DropUnsynced() {
 size_t TUndoFile::KeepWholeUnsynced(size_t written) {
     writeFailed = true;
     size_t kept = 0;
-    while (kept < unsyncedEnds.size() && unsyncedEnds[kept].first <= written) {
+    while (kept < unsyncedEnds.size() && unsyncedEnds[kept].entry <= written) {
         ++kept;
     }
-    const std::string& label = unsyncedEnds[kept].second;
+    std::string label(UnsyncedLabel(kept));
     writeProblem = SystemReason(path + " cannot be written");
-    size_t whole = kept > 0 ? unsyncedEnds[kept - 1].first : 0;
+    size_t whole = kept > 0 ? unsyncedEnds[kept - 1].entry : 0;
     if (ftruncate(file, size + static_cast<off_t>(whole)) != 0) {
         writeProblem += "; its last entry is cut off";
     }
@@ -228,7 +235,7 @@ size_t TUndoFile::KeepWholeUnsynced(size_t written) {
     size += static_cast<off_t>(whole);
     if (kept > 0 && fdatasync(file) != 0) {
         writeProblem = SystemReason(path + " cannot be synced to disk") +
-                       "; the entries kept up to that of " + unsyncedEnds[kept - 1].second +
+                       "; the entries kept up to that of " + std::string(UnsyncedLabel(kept - 1)) +
                        " may not be in it, so they were not removed";
         kept = 0;
     }
