@@ -38,8 +38,15 @@ std::string EscapeDnValue(const std::string& value) {
 
 TDottedName DnToDottedName(const std::string& dn, std::string& problem) {
     TDottedName name;
+    DnToDottedName(dn, name, problem);
+    return name;
+}
+
+void DnToDottedName(const std::string& dn, TDottedName& name, std::string& problem) {
     problem.clear();
-    return ParsePlainDn(dn, name) ? name : DnToDottedNameByLibldap(dn, problem);
+    if (!ParsePlainDn(dn, name)) {
+        name = DnToDottedNameByLibldap(dn, problem);
+    }
 }
 
 TDottedName DnToDottedNameByLibldap(const std::string& dn, std::string& problem) {

@@ -1,6 +1,5 @@
 #include "PlainDn.h"
 
-#include <algorithm>
 #include <array>
 
 namespace {
@@ -67,16 +66,19 @@ bool ParsePlainRdn(std::string_view dn, size_t& at, TRdn& rdn) {
 }  // namespace
 
 bool ParsePlainDn(std::string_view dn, TDottedName& name) {
-    name.clear();
-    name.reserve(static_cast<size_t>(std::count(dn.begin(), dn.end(), ',')) + 1);
+    size_t count = 0;
     size_t at = 0;
     while (at < dn.size()) {
-        TRdn rdn;
+        if (count == name.size()) {
+            name.emplace_back();
+        }
+        TRdn& rdn = name[count++];
+        rdn.more.clear();
         if (!ParsePlainRdn(dn, at, rdn)) {
             name.clear();
             return false;
         }
-        name.push_back(std::move(rdn));
     }
-    return !name.empty();
+    name.resize(count);
+    return count > 0;
 }

@@ -54,9 +54,9 @@ TMemoryEntry* FindParent(const TDottedName& parentName, TMemoryTree& tree) {
     return parent;
 }
 
+// `name` is the caller's, reused from entry to entry.
 std::string AddEntry(const TLdifEntry& entry, const TLdifReader& reader, TMemoryTree& tree,
-                     TParentCache& cache) {
-    TDottedName name;
+                     TParentCache& cache, TDottedName& name) {
     std::string problem = LdifEntryName(entry, name);
     if (!problem.empty()) {
         return problem;
@@ -122,12 +122,15 @@ TNWCode LoadLdif(const std::string& path, TMemoryTree& tree, TLdifSource& source
     std::string problem;
     bool firstRecord = true;
     TParentCache parents;
+    // Kept from record to record, so that their strings need no allocation for each.
+    TLdifEntry entry;
+    TDottedName name;
     while (reader.Next(lines, problem)) {
         if (problem.empty()) {
-            TLdifEntry entry = ReadLdifEntry(lines, firstRecord);
+            ReadLdifEntry(lines, firstRecord, entry);
             problem = entry.problem;
             if (problem.empty() && !entry.dn.empty()) {
-                problem = AddEntry(entry, reader, tree, parents);
+                problem = AddEntry(entry, reader, tree, parents, name);
             }
         }
         if (!problem.empty()) {

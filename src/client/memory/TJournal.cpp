@@ -76,9 +76,10 @@ TJournal::~TJournal() {
     }
 }
 
-std::string TJournal::ApplyRemoval(const std::string& dn, unsigned long line, TMemoryTree& tree) {
+std::string TJournal::ApplyRemoval(const std::string& dn, unsigned long line, TMemoryTree& tree,
+                                   TDottedName& name) {
     std::string problem;
-    TDottedName name = DnToDottedName(dn, problem);
+    DnToDottedName(dn, name, problem);
     if (!problem.empty()) {
         return problem;
     }
@@ -131,6 +132,7 @@ TNWCode TJournal::ReadOn(int in, TMemoryTree& tree, bool writer) {
     TLdifReader reader(in, readEnd, readLines);
     std::vector<TLdifLine> lines;
     std::string problem;
+    TDottedName name;  // each removal's, its strings reused for the next
     while (reader.Next(lines, problem)) {
         const std::string* dn = nullptr;
         bool addition = false;
@@ -150,7 +152,7 @@ TNWCode TJournal::ReadOn(int in, TMemoryTree& tree, bool writer) {
             return 0;
         }
         if (problem.empty() && dn != nullptr) {
-            problem = ApplyRemoval(*dn, reader.RecordLine(), tree);
+            problem = ApplyRemoval(*dn, reader.RecordLine(), tree, name);
         } else if (problem.empty() && addition) {
             problem = ApplyAddition(lines, reader, tree);
         }

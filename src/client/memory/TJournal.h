@@ -51,7 +51,9 @@ public:
 private:
     // Applies the records of `in` from `readEnd` on; `writer`: the exclusive lock is held.
     TNWCode ReadOn(int in, TMemoryTree& tree, bool writer);
-    std::string ApplyRemoval(const std::string& dn, unsigned long line, TMemoryTree& tree);
+    // `name` is the caller's, reused from removal to removal.
+    std::string ApplyRemoval(const std::string& dn, unsigned long line, TMemoryTree& tree,
+                             TDottedName& name);
     std::string ApplyAddition(const std::vector<TLdifLine>& lines, const TLdifReader& reader,
                               TMemoryTree& tree);
     TNWCode Append(const std::string& record);

@@ -118,9 +118,12 @@ TMemoryTree::TMemoryTree() {
     root.containerClass = true;
 }
 
-const std::string* TMemoryTree::Shared(const std::string& text) {
-    auto known = sharedTexts.find(text);
-    return known != sharedTexts.end() ? &*known : &*sharedTexts.insert(text).first;
+const std::string* TMemoryTree::Shared(const std::string& text, const std::string*& last) {
+    if (last == nullptr || *last != text) {
+        auto known = sharedTexts.find(text);
+        last = known != sharedTexts.end() ? &*known : &*sharedTexts.insert(text).first;
+    }
+    return last;
 }
 
 TNWCode TMemoryTree::Find(const TDottedName& name, TMemoryEntry*& entry) {
@@ -149,10 +152,10 @@ TMemoryEntry* TMemoryTree::Add(TMemoryEntry* parent, const TRdn& rdn,
     parent->containerClass = true;
     TMemoryChildren& children = *parent->children;
     TMemoryEntry* entry = entries.New();
-    entry->type = Shared(rdn.type);
+    entry->type = Shared(rdn.type, lastType);
     entry->value = values.Keep(rdn.value);
     entry->more = rdn.more;
-    entry->baseClass = Shared(baseClass);
+    entry->baseClass = Shared(baseClass, lastClass);
     entry->parent = parent;
     entry->position = static_cast<uint32_t>(children.byPosition.size());
     entry->valueHash = hash;

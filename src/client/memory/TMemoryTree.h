@@ -81,10 +81,13 @@ public:
     static bool HasPlainName(const TMemoryEntry* entry, const TDottedName& name);
 
 private:
-    const std::string* Shared(const std::string& text);
+    // `last`: what the call before gave, which siblings in a row mostly share.
+    const std::string* Shared(const std::string& text, const std::string*& last);
 
     TMemoryEntry root;
-    TBlockArena<TMemoryEntry> entries{4096};
+    TBlockArena<TMemoryEntry> entries{(2 << 20) / sizeof(TMemoryEntry)};  // a huge page each
     TTextStore values;
     std::unordered_set<std::string> sharedTexts;  // types and class names, stored once
+    const std::string* lastType = nullptr;
+    const std::string* lastClass = nullptr;
 };
