@@ -30,6 +30,10 @@ std::string ParseLdifRecord(std::string& record, std::vector<TLdifLine>& lines);
 // parser: each line "type: value" with a type of letters, digits, ";.-", no fold, comment,
 // base64, URL, carriage return or NUL. False, `lines` then unspecified, for any other record.
 bool ParsePlainLdifRecord(std::string_view record, std::vector<TLdifLine>& lines);
+// One line of a plain record, without its line break, into lines[parsed] (added when there
+// is none), `parsed` then counting it; false when the line is not plain. The reader parses
+// each line so as it finds it, so that a record is gone through once.
+bool ParsePlainLdifLine(std::string_view line, std::vector<TLdifLine>& lines, size_t& parsed);
 
 class TLdifReader {
 public:
