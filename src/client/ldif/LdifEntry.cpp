@@ -177,12 +177,16 @@ size_t LongestFormOf(const TDottedName& name) {
 
 }  // namespace
 
-std::string LdifEntryName(const TLdifEntry& entry, TDottedName& name) {
+std::string LdifEntryName(const TLdifEntry& entry, TDottedName& name, TLdifParsers parsers) {
     if (entry.dn.size() > kLongestDn) {
         return TooLong("the DN " + QuotedDn(entry.dn), entry.dn.size());
     }
     std::string problem;
-    DnToDottedName(entry.dn, name, problem);
+    if (parsers == TLdifParsers::kPlainFirst) {
+        DnToDottedName(entry.dn, name, problem);
+    } else {
+        name = DnToDottedNameByLibldap(entry.dn, problem);
+    }
     if (!problem.empty()) {
         return problem;
     }

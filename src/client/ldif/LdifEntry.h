@@ -26,4 +26,5 @@ TLdifEntry ReadLdifEntry(const std::vector<TLdifLine>& lines, bool firstRecord);
 void ReadLdifEntry(const std::vector<TLdifLine>& lines, bool firstRecord, TLdifEntry& entry);
 // The entry's name, or the reason it has none a client can hand out. What `name` holds is
 // reused (see ParsePlainDn).
-std::string LdifEntryName(const TLdifEntry& entry, TDottedName& name);
+std::string LdifEntryName(const TLdifEntry& entry, TDottedName& name,
+                          TLdifParsers parsers = TLdifParsers::kPlainFirst);

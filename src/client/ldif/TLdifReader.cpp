@@ -251,7 +251,7 @@ bool TLdifReader::Next(std::vector<TLdifLine>& lines, std::string& problem) {
     bool found = false;
     bool leadingComment = false;
     // Each line is parsed as a plain one as it is found, while the record is plain so far.
-    bool plain = true;
+    bool plain = parsers == TLdifParsers::kPlainFirst;
     size_t parsed = 0;
     size_t end = 0;
     kept = used;

@@ -11,6 +11,10 @@
 #include <string_view>
 #include <vector>
 
+// The parsers that read records and DNs: the plain ones wherever they can, or OpenLDAP's and
+// libldap's alone, which the plain ones are checked against.
+enum class TLdifParsers { kPlainFirst, kGeneralOnly };
+
 struct TLdifLine {
     std::string type;
     std::string value;
@@ -45,6 +49,7 @@ public:
     TLdifReader(const TLdifReader&) = delete;
     TLdifReader& operator=(const TLdifReader&) = delete;
 
+    void UseParsers(TLdifParsers which) { parsers = which; }
     bool IsOpen() const { return file >= 0; }
     const std::string& OpenProblem() const { return openProblem; }
     int File() const { return file; }
@@ -73,6 +78,7 @@ private:
 
     int file = -1;
     bool ownsFile = false;
+    TLdifParsers parsers = TLdifParsers::kPlainFirst;
     std::string openProblem;
     std::string buffer;  // the file's bytes from bufferOffset
     off_t bufferOffset = 0;

@@ -56,8 +56,8 @@ TMemoryEntry* FindParent(const TDottedName& parentName, TMemoryTree& tree) {
 
 // `name` is the caller's, reused from entry to entry.
 std::string AddEntry(const TLdifEntry& entry, const TLdifReader& reader, TMemoryTree& tree,
-                     TParentCache& cache, TDottedName& name) {
-    std::string problem = LdifEntryName(entry, name);
+                     TParentCache& cache, TDottedName& name, TLdifParsers parsers) {
+    std::string problem = LdifEntryName(entry, name, parsers);
     if (!problem.empty()) {
         return problem;
     }
@@ -110,7 +110,8 @@ bool TLdifSource::ReadBack(off_t offset, size_t length, std::string& bytes, std:
     return true;
 }
 
-TNWCode LoadLdif(const std::string& path, TMemoryTree& tree, TLdifSource& source) {
+TNWCode LoadLdif(const std::string& path, TMemoryTree& tree, TLdifSource& source,
+                 TLdifParsers parsers) {
     std::string openProblem;
     source.file = OpenLdifFile(path, O_RDONLY, openProblem);
     if (source.file < 0 || fstat(source.file, &source.loaded) != 0) {
@@ -118,6 +119,7 @@ TNWCode LoadLdif(const std::string& path, TMemoryTree& tree, TLdifSource& source
         return kErrStoreFailure;
     }
     TLdifReader reader(source.file, 0, 0);
+    reader.UseParsers(parsers);
     std::vector<TLdifLine> lines;
     std::string problem;
     bool firstRecord = true;
@@ -130,7 +132,7 @@ TNWCode LoadLdif(const std::string& path, TMemoryTree& tree, TLdifSource& source
             ReadLdifEntry(lines, firstRecord, entry);
             problem = entry.problem;
             if (problem.empty() && !entry.dn.empty()) {
-                problem = AddEntry(entry, reader, tree, parents, name);
+                problem = AddEntry(entry, reader, tree, parents, name, parsers);
             }
         }
         if (!problem.empty()) {
