@@ -2,13 +2,15 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
-constexpr size_t kTextBlockSize = 256 * 1024;
 constexpr size_t kHugePage = 2 * 1024 * 1024;
+// A small tree's names take a small block; a large one's grow to huge pages.
+constexpr size_t kFirstTextBlock = 64 * 1024;
 
 }  // namespace
 
@@ -31,20 +33,28 @@ void DeleteArenaBlock(void* block) {
     std::free(block);
 }
 
+TTextStore::~TTextStore() {
+    for (char* block : blocks) {
+        DeleteArenaBlock(block);
+    }
+}
+
 std::string_view TTextStore::Keep(std::string_view text) {
     if (text.empty()) {
         return std::string_view();
     }
     char* into = nullptr;
-    if (text.size() > kTextBlockSize / 4) {
+    blocks.reserve(blocks.size() + 1);
+    if (text.size() > kFirstTextBlock / 4) {
         // A long text gets a block of its own; the one being filled stays the next.
-        blocks.push_back(std::unique_ptr<char[]>(new char[text.size()]));
-        into = blocks.back().get();
+        blocks.push_back(static_cast<char*>(NewArenaBlock(text.size())));
+        into = blocks.back();
     } else {
         if (text.size() > free) {
-            blocks.push_back(std::unique_ptr<char[]>(new char[kTextBlockSize]));
-            next = blocks.back().get();
-            free = kTextBlockSize;
+            fillingSize = fillingSize == 0 ? kFirstTextBlock : std::min(2 * fillingSize, kHugePage);
+            blocks.push_back(static_cast<char*>(NewArenaBlock(fillingSize)));
+            next = blocks.back();
+            free = fillingSize;
         }
         into = next;
         next += text.size();

@@ -5,7 +5,6 @@
 // position would.
 
 #include <cstddef>
-#include <memory>
 #include <new>
 #include <string_view>
 #include <vector>
@@ -53,10 +52,16 @@ private:
 // Text copied into blocks; each view handed out lives as long as the store.
 class TTextStore {
 public:
+    TTextStore() = default;
+    ~TTextStore();
+    TTextStore(const TTextStore&) = delete;
+    TTextStore& operator=(const TTextStore&) = delete;
+
     std::string_view Keep(std::string_view text);
 
 private:
-    std::vector<std::unique_ptr<char[]>> blocks;
-    size_t free = 0;  // bytes left at the end of the last block
+    std::vector<char*> blocks;  // from NewArenaBlock
+    size_t fillingSize = 0;     // of the block being filled
+    size_t free = 0;            // bytes left at the end of the block being filled
     char* next = nullptr;
 };
