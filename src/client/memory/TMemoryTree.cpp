@@ -193,7 +193,7 @@ void TMemoryTree::Remove(TMemoryEntry* entry) {
     siblings.byPosition[entry->position] = nullptr;
     // What the entry held goes now; its place in the arena stays until the tree goes.
     entry->children.reset();
-    entry->more = {};
+    entry->more.clear();
     entry->removed = true;
 }
 

@@ -36,10 +36,27 @@ struct TMemoryChildren {
     std::vector<TMemoryEntry*> byValue;
 };
 
+// The parts after the first of a multi-valued name. Most names have none: an entry holds a
+// pointer to them rather than a vector, which a million entries would each carry empty.
+class TMoreParts {
+public:
+    TMoreParts& operator=(const std::vector<TAva>& given) {
+        parts = given.empty() ? nullptr : std::make_unique<std::vector<TAva>>(given);
+        return *this;
+    }
+    void clear() { parts.reset(); }
+    bool empty() const { return !parts; }
+    operator const std::vector<TAva>&() const { return parts ? *parts : kNone; }
+
+private:
+    static inline const std::vector<TAva> kNone;
+    std::unique_ptr<std::vector<TAva>> parts;
+};
+
 struct TMemoryEntry {
-    const std::string* type = nullptr;       // upper case, shared by the tree
-    std::string_view value;                  // in the tree's arena
-    std::vector<TAva> more;                  // the parts after the first of a multi-valued name
+    const std::string* type = nullptr;  // upper case, shared by the tree
+    std::string_view value;             // in the tree's arena
+    TMoreParts more;
     const std::string* baseClass = nullptr;  // shared by the tree
     TMemoryEntry* parent = nullptr;
     uint32_t position = 0;
