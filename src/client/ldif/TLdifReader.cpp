@@ -164,9 +164,12 @@ bool ParsePlainLdifLine(std::string_view line, std::vector<TLdifLine>& lines, si
     while (value < line.size() && IsBlankBeforeValue(line[value])) {
         ++value;
     }
+    // One pass over the value, shorter than the calls that would look for each byte alone.
     std::string_view text = line.substr(value);
-    if (text.find('\r') != std::string_view::npos || text.find('\0') != std::string_view::npos) {
-        return false;
+    for (char c : text) {
+        if (c == '\r' || c == '\0') {
+            return false;
+        }
     }
     if (parsed == lines.size()) {
         lines.emplace_back();

@@ -155,11 +155,15 @@ TMemoryEntry* TMemoryTree::Add(TMemoryEntry* parent, const TRdn& rdn,
     entry->type = Shared(rdn.type, lastType);
     entry->value = values.Keep(rdn.value);
     entry->more = rdn.more;
+    const std::string* classBefore = lastClass;
     entry->baseClass = Shared(baseClass, lastClass);
+    if (lastClass != classBefore) {
+        lastClassIsContainer = IsContainerClass(baseClass);
+    }
     entry->parent = parent;
     entry->position = static_cast<uint32_t>(children.byPosition.size());
     entry->valueHash = hash;
-    entry->containerClass = IsContainerClass(baseClass);
+    entry->containerClass = lastClassIsContainer;
     Index(children, entry);
     // Kept up to date here, so that a listing need not look for such siblings.
     ForEachSameValue(children, hash, rdn, [&](TMemoryEntry* same) {

@@ -107,4 +107,5 @@ private:
     std::unordered_set<std::string> sharedTexts;  // types and class names, stored once
     const std::string* lastType = nullptr;
     const std::string* lastClass = nullptr;
+    bool lastClassIsContainer = false;  // IsContainerClass(*lastClass)
 };
