@@ -16,18 +16,6 @@
 
 namespace {
 
-bool SameRdns(const TDottedName& a, const TDottedName& b, size_t skipA) {
-    if (a.size() - skipA != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < b.size(); ++i) {
-        if (a[i + skipA] != b[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Entries usually follow their siblings, so the parent of the previous entry is tried first.
 struct TParentCache {
     TDottedName name;
@@ -65,7 +53,7 @@ std::string AddEntry(const TLdifEntry& entry, const TLdifReader& reader, TMemory
     if (reader.RecordLength() > UINT32_MAX) {
         return "the record of " + QuotedDn(entry.dn) + " is longer than 4 GiB";
     }
-    if (cache.entry == nullptr || !SameRdns(name, cache.name, 1)) {
+    if (cache.entry == nullptr || !IsParentName(cache.name, name)) {
         cache.name.assign(name.begin() + 1, name.end());
         cache.entry = FindParent(cache.name, tree);
         if (cache.entry == nullptr) {

@@ -114,6 +114,10 @@ int FindChild(TMemoryEntry* parent, const TRdn& rdn, uint32_t hash, TMemoryEntry
 
 }  // namespace
 
+bool IsParentName(const TDottedName& parent, const TDottedName& name) {
+    return !name.empty() && std::equal(parent.begin(), parent.end(), name.begin() + 1, name.end());
+}
+
 TMemoryTree::TMemoryTree() {
     root.containerClass = true;
 }
@@ -129,13 +133,20 @@ const std::string* TMemoryTree::Shared(const std::string& text, const std::strin
 TNWCode TMemoryTree::Find(const TDottedName& name, TMemoryEntry*& entry) {
     entry = &root;
     for (auto rdn = name.rbegin(); rdn != name.rend(); ++rdn) {
-        TMemoryEntry* child = nullptr;
-        if (FindChild(entry, *rdn, ValueHash(*rdn), child) != 1) {
-            entry = nullptr;
+        if (FindIn(entry, *rdn, entry) != 0) {
             return kErrNoSuchEntry;
         }
-        entry = child;
     }
+    return 0;
+}
+
+TNWCode TMemoryTree::FindIn(TMemoryEntry* parent, const TRdn& rdn, TMemoryEntry*& entry) {
+    TMemoryEntry* child = nullptr;
+    if (FindChild(parent, rdn, ValueHash(rdn), child) != 1) {
+        entry = nullptr;
+        return kErrNoSuchEntry;
+    }
+    entry = child;
     return 0;
 }
 

@@ -81,6 +81,9 @@ struct TMemoryEntry {
     bool IsContainer() const { return containerClass; }
 };
 
+// Whether `parent` is `name` without its first component.
+bool IsParentName(const TDottedName& parent, const TDottedName& name);
+
 class TMemoryTree {
 public:
     TMemoryTree();
@@ -88,6 +91,8 @@ public:
     TMemoryEntry* Root() { return &root; }
     // kErrNoSuchEntry when `name` fits no object or several.
     TNWCode Find(const TDottedName& name, TMemoryEntry*& entry);
+    // The child of `parent` that `rdn` names, as each step of Find takes it.
+    TNWCode FindIn(TMemoryEntry* parent, const TRdn& rdn, TMemoryEntry*& entry);
     // nullptr when the parent already holds a child of that type and value.
     TMemoryEntry* Add(TMemoryEntry* parent, const TRdn& rdn, const std::string& baseClass);
     // The entry must hold no children.
