@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -49,9 +50,18 @@ bool IsBlank(std::string_view line) {
     return line == "\n" || line == "\r\n";
 }
 
+// Looked up rather than worked out: every type of a million records goes through here.
+constexpr std::array<bool, 256> kPlainTypeChars = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0; c < 256; ++c) {
+        plain[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                   c == ';' || c == '.' || c == '-';
+    }
+    return plain;
+}();
+
 bool IsPlainTypeChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ';' ||
-           c == '.' || c == '-';
+    return kPlainTypeChars[static_cast<unsigned char>(c)];
 }
 
 }  // namespace
