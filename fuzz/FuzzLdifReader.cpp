@@ -1,6 +1,7 @@
 // The LDIF record reader and the entry each record describes, as the built-in store's loader
 // reads a file; and the reader's lines of each record, which its own parser of plain records
-// may have made, against OpenLDAP's parser of the same bytes.
+// may have made, against OpenLDAP's parser of the same bytes, and each DN the plain DN parser
+// read against libldap's.
 
 #include <cstddef>
 #include <cstdint>
@@ -30,9 +31,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         if (problem.empty()) {
             TLdifEntry entry = ReadLdifEntry(lines, firstRecord);
-            TDottedName name;
-            problem = entry.problem.empty() && !entry.dn.empty() ? LdifEntryName(entry, name)
-                                                                 : entry.problem;
+            problem = entry.problem;
+            if (problem.empty() && !entry.dn.empty()) {
+                // The plain DN parser against libldap's on the same DN.
+                TDottedName name;
+                TDottedName general;
+                problem = LdifEntryName(entry, name);
+                if (LdifEntryName(entry, general, TLdifParsers::kGeneralOnly) != problem ||
+                    general != name) {
+                    std::abort();
+                }
+            }
         }
         // The loader stops at the first record it refuses.
         if (!problem.empty()) {

@@ -226,6 +226,27 @@ TEST_F(ClientPersistenceTest, AVersionLineAndRemovalsOfAbsentEntriesAreRead) {
     }
 }
 
+// A replay finds each removal where the one before it was found while it can: a container
+// removed and added back is the new one, and so is what is added to it.
+TEST_F(ClientPersistenceTest, ARemovalFromAContainerAddedBackIsFoundInTheNewOne) {
+    workstation.AddFile("tree.journal.ldif",
+                        "dn: cn=y,ou=B,ou=A,o=Acme\nchangetype: delete\n\n"
+                        "dn: ou=B,ou=A,o=Acme\nchangetype: delete\n\n"
+                        "dn: ou=B,ou=A,o=Acme\nchangetype: add\nobjectClass: organizationalUnit\n\n"
+                        "dn: cn=z,ou=B,ou=A,o=Acme\nchangetype: add\nobjectClass: person\n\n"
+                        "dn: cn=w,ou=B,ou=A,o=Acme\nchangetype: add\nobjectClass: person\n\n"
+                        "dn: cn=v,ou=B,ou=A,o=Acme\nchangetype: add\nobjectClass: person\n\n"
+                        "dn: cn=z,ou=B,ou=A,o=Acme\nchangetype: delete\n\n"
+                        "dn: cn=v,ou=B,ou=A,o=Acme\nchangetype: delete\n\n"
+                        "dn: cn=x,ou=A,o=Acme\nchangetype: delete\n\n");
+    testing::internal::CaptureStderr();
+    StartOn(kLdifAcmeAxBy);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(ListNames(".A.Acme"), std::vector<std::string>{"B"});
+    EXPECT_EQ(ListNames(".B.A.Acme"), std::vector<std::string>{"w"});
+    FreeContext();
+}
+
 // What another process appended between two removals is applied before the second.
 TEST_F(ClientPersistenceTest, ARemovalByAnotherProcessIsTakenBeforeTheNextRemoval) {
     StartOn(kLdifAcmeAxBy);

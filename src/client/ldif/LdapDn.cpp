@@ -67,8 +67,15 @@ bool LdifLineIsPlain(std::string_view type, std::string_view value) {
 
 TDottedName DnToDottedName(const std::string& dn, std::string& problem) {
     TDottedName name;
+    DnToDottedName(dn, name, problem);
+    return name;
+}
+
+void DnToDottedName(const std::string& dn, TDottedName& name, std::string& problem) {
     problem.clear();
-    return ParsePlainDn(dn, name) ? name : DnToDottedNameByLibldap(dn, problem);
+    if (!ParsePlainDn(dn, name)) {
+        name = DnToDottedNameByLibldap(dn, problem);
+    }
 }
 
 TDottedName DnToDottedNameByLibldap(const std::string& dn, std::string& problem) {

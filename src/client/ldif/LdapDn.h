@@ -9,6 +9,8 @@
 
 // An empty `problem` means success.
 TDottedName DnToDottedName(const std::string& dn, std::string& problem);
+// The same into `name`, reusing what it holds (see ParsePlainDn).
+void DnToDottedName(const std::string& dn, TDottedName& name, std::string& problem);
 // The same through libldap alone, which DnToDottedName leaves the DNs to that ParsePlainDn
 // does not read.
 TDottedName DnToDottedNameByLibldap(const std::string& dn, std::string& problem);

@@ -13,6 +13,15 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// Most DNs: then the UTF-8 decoder need not look at them.
+bool IsAscii(std::string_view text) {
+    unsigned char high = 0;
+    for (char c : text) {
+        high |= static_cast<unsigned char>(c);
+    }
+    return high < 0x80;
+}
+
 // Letters, digits and hyphens: an option, or a type's name after its first letter.
 bool IsKeyChars(std::string_view text) {
     for (char c : text) {
@@ -64,9 +73,17 @@ bool IsAttributeDescription(std::string_view text) {
     return true;
 }
 
-// Types are matched without a lower-case copy of each: this runs for every line of a file.
 TLdifEntry ReadLdifEntry(const std::vector<TLdifLine>& lines, bool firstRecord) {
     TLdifEntry entry;
+    ReadLdifEntry(lines, firstRecord, entry);
+    return entry;
+}
+
+// Types are matched without a lower-case copy of each: this runs for every line of a file.
+void ReadLdifEntry(const std::vector<TLdifLine>& lines, bool firstRecord, TLdifEntry& entry) {
+    entry.dn.clear();
+    entry.baseClass.clear();
+    entry.problem.clear();
     const std::string* lastObjectClass = nullptr;
     const std::string* structuralClass = nullptr;
     size_t first = 0;
@@ -74,43 +91,43 @@ TLdifEntry ReadLdifEntry(const std::vector<TLdifLine>& lines, bool firstRecord) 
         if (lines[0].value != "1") {
             entry.problem =
                 "LDIF version \"" + lines[0].value + "\" is not read; only version 1 is";
-            return entry;
+            return;
         }
         first = 1;
     }
     if (first == lines.size()) {
-        return entry;  // a version line alone
+        return;  // a version line alone
     }
     if (!SameTextAscii(lines[first].type, "dn")) {
         entry.problem = "the record does not begin with \"dn:\"";
-        return entry;
+        return;
     }
     entry.dn = lines[first].value;
     if (entry.dn.empty()) {
         entry.problem = "the DN is empty";
-        return entry;
+        return;
     }
     if (entry.dn.find('\0') != std::string::npos) {
         entry.problem = "the DN holds a NUL byte";
-        return entry;
+        return;
     }
-    if (!IsUtf8(entry.dn)) {
+    if (!IsAscii(entry.dn) && !IsUtf8(entry.dn)) {
         entry.problem = "the DN " + QuotedDn(entry.dn) + " is not UTF-8";
-        return entry;
+        return;
     }
     for (size_t i = first + 1; i < lines.size(); ++i) {
         const std::string& type = lines[i].type;
         if (SameTextAscii(type, "dn")) {
             entry.problem = "a second \"dn:\" line in the record of " + QuotedDn(entry.dn);
-            return entry;
+            return;
         }
         if (!IsAttributeDescription(lines[i].type)) {
             entry.problem = "\"" + lines[i].type + "\" is not an attribute description";
-            return entry;
+            return;
         }
         if (IsTextOnly(type) && lines[i].value.find('\0') != std::string::npos) {
             entry.problem = "the value of \"" + lines[i].type + "\" holds a NUL byte";
-            return entry;
+            return;
         }
         if (SameTextAscii(type, "objectclass")) {
             lastObjectClass = &lines[i].value;
@@ -118,7 +135,7 @@ TLdifEntry ReadLdifEntry(const std::vector<TLdifLine>& lines, bool firstRecord) 
             structuralClass = &lines[i].value;
         } else if (SameTextAscii(type, "changetype") && !SameTextAscii(lines[i].value, "add")) {
             entry.problem = "a change record (changetype: " + lines[i].value + ") is no entry";
-            return entry;
+            return;
         }
     }
     if (structuralClass != nullptr && !structuralClass->empty()) {
@@ -129,7 +146,6 @@ TLdifEntry ReadLdifEntry(const std::vector<TLdifLine>& lines, bool firstRecord) 
     if (entry.baseClass.empty()) {
         entry.problem = "the entry " + QuotedDn(entry.dn) + " has no objectClass";
     }
-    return entry;
 }
 
 namespace {
@@ -161,12 +177,16 @@ size_t LongestFormOf(const TDottedName& name) {
 
 }  // namespace
 
-std::string LdifEntryName(const TLdifEntry& entry, TDottedName& name) {
+std::string LdifEntryName(const TLdifEntry& entry, TDottedName& name, TLdifParsers parsers) {
     if (entry.dn.size() > kLongestDn) {
         return TooLong("the DN " + QuotedDn(entry.dn), entry.dn.size());
     }
     std::string problem;
-    name = DnToDottedName(entry.dn, problem);
+    if (parsers == TLdifParsers::kPlainFirst) {
+        DnToDottedName(entry.dn, name, problem);
+    } else {
+        name = DnToDottedNameByLibldap(entry.dn, problem);
+    }
     if (!problem.empty()) {
         return problem;
     }

@@ -22,5 +22,9 @@ bool IsAttributeDescription(std::string_view text);
 // `firstRecord`: the record may begin with a version line, which must be "version: 1". A record of
 // that line alone is no entry and no problem: its DN is empty.
 TLdifEntry ReadLdifEntry(const std::vector<TLdifLine>& lines, bool firstRecord);
-// The entry's name, or the reason it has none a client can hand out.
-std::string LdifEntryName(const TLdifEntry& entry, TDottedName& name);
+// The same into `entry`, whose strings are reused: a loader reads a million of them.
+void ReadLdifEntry(const std::vector<TLdifLine>& lines, bool firstRecord, TLdifEntry& entry);
+// The entry's name, or the reason it has none a client can hand out. What `name` holds is
+// reused (see ParsePlainDn).
+std::string LdifEntryName(const TLdifEntry& entry, TDottedName& name,
+                          TLdifParsers parsers = TLdifParsers::kPlainFirst);

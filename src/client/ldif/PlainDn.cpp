@@ -1,7 +1,8 @@
 #include "PlainDn.h"
 
-#include <algorithm>
 #include <array>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -32,6 +33,16 @@ char Upper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+// `text` into `into`, copied straight over when the length is the same: a component the DN
+// before had, mostly, whose string is reused.
+void CopyInto(std::string& into, std::string_view text) {
+    if (into.size() == text.size()) {
+        std::memcpy(into.data(), text.data(), text.size());
+    } else {
+        into.assign(text);
+    }
+}
+
 // One "type=value" up to the next comma or the end; `at` moves past it and its comma.
 bool ParsePlainRdn(std::string_view dn, size_t& at, TRdn& rdn) {
     if (at >= dn.size() || !IsLetter(dn[at])) {
@@ -44,9 +55,11 @@ bool ParsePlainRdn(std::string_view dn, size_t& at, TRdn& rdn) {
     if (at >= dn.size() || dn[at] != '=') {
         return false;
     }
-    // Taken whole, then put in upper case: a DN of a million records is parsed here.
-    rdn.type.assign(dn.substr(typeStart, at - typeStart));
-    std::transform(rdn.type.begin(), rdn.type.end(), rdn.type.begin(), Upper);
+    // Copied in upper case a byte at a time: a DN of a million records is parsed here.
+    rdn.type.resize(at - typeStart);
+    for (size_t i = 0; i < rdn.type.size(); ++i) {
+        rdn.type[i] = Upper(dn[typeStart + i]);
+    }
     size_t valueStart = ++at;
     while (at < dn.size() && IsPlainValueChar(dn[at])) {
         ++at;
@@ -56,7 +69,7 @@ bool ParsePlainRdn(std::string_view dn, size_t& at, TRdn& rdn) {
         (at < dn.size() && dn[at] != ',')) {
         return false;
     }
-    rdn.value.assign(dn.substr(valueStart, at - valueStart));
+    CopyInto(rdn.value, dn.substr(valueStart, at - valueStart));
     if (at < dn.size()) {
         ++at;  // the comma
         return at < dn.size();
@@ -67,16 +80,19 @@ bool ParsePlainRdn(std::string_view dn, size_t& at, TRdn& rdn) {
 }  // namespace
 
 bool ParsePlainDn(std::string_view dn, TDottedName& name) {
-    name.clear();
-    name.reserve(static_cast<size_t>(std::count(dn.begin(), dn.end(), ',')) + 1);
+    size_t count = 0;
     size_t at = 0;
     while (at < dn.size()) {
-        TRdn rdn;
+        if (count == name.size()) {
+            name.emplace_back();
+        }
+        TRdn& rdn = name[count++];
+        rdn.more.clear();
         if (!ParsePlainRdn(dn, at, rdn)) {
             name.clear();
             return false;
         }
-        name.push_back(std::move(rdn));
     }
-    return !name.empty();
+    name.resize(count);
+    return count > 0;
 }

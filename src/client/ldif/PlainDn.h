@@ -8,5 +8,7 @@
 
 #include "TDottedName.h"
 
-// False, with `name` left empty, for a DN in any other form: libldap reads that one.
+// False, with `name` left empty, for a DN in any other form: libldap reads that one. The
+// components `name` holds are reused, so that a name of the same depth as the one before
+// costs no allocation.
 bool ParsePlainDn(std::string_view dn, TDottedName& name);

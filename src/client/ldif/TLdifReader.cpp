@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -49,9 +50,18 @@ bool IsBlank(std::string_view line) {
     return line == "\n" || line == "\r\n";
 }
 
+// Looked up rather than worked out: every type of a million records goes through here.
+constexpr std::array<bool, 256> kPlainTypeChars = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0; c < 256; ++c) {
+        plain[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                   c == ';' || c == '.' || c == '-';
+    }
+    return plain;
+}();
+
 bool IsPlainTypeChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ';' ||
-           c == '.' || c == '-';
+    return kPlainTypeChars[static_cast<unsigned char>(c)];
 }
 
 }  // namespace
@@ -129,6 +139,57 @@ std::string ParseLdifRecord(std::string& record, std::vector<TLdifLine>& lines) 
     return problem;
 }
 
+namespace {
+
+// What isspace() calls blank, asked only of bytes that are not plainly one or the other.
+bool IsBlankBeforeValue(char c) {
+    if (c == ' ') {
+        return true;
+    }
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+        return false;
+    }
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+}  // namespace
+
+bool ParsePlainLdifLine(std::string_view line, std::vector<TLdifLine>& lines, size_t& parsed) {
+    // A first byte that is no type's: a fold, a comment, a blank the parser would skip.
+    if (line.empty() || !IsPlainTypeChar(line[0])) {
+        return false;
+    }
+    size_t colon = 1;
+    while (colon < line.size() && IsPlainTypeChar(line[colon])) {
+        ++colon;
+    }
+    // Base64 ("::") and URL (":<") values are the parser's.
+    if (colon == line.size() || line[colon] != ':' ||
+        (colon + 1 < line.size() && (line[colon + 1] == ':' || line[colon + 1] == '<'))) {
+        return false;
+    }
+    // The parser skips what isspace() calls blank before a value, and takes every carriage
+    // return out of the line; a NUL ends its line early.
+    size_t value = colon + 1;
+    while (value < line.size() && IsBlankBeforeValue(line[value])) {
+        ++value;
+    }
+    // One pass over the value, shorter than the calls that would look for each byte alone.
+    std::string_view text = line.substr(value);
+    for (char c : text) {
+        if (c == '\r' || c == '\0') {
+            return false;
+        }
+    }
+    if (parsed == lines.size()) {
+        lines.emplace_back();
+    }
+    TLdifLine& parsedLine = lines[parsed++];
+    parsedLine.type.assign(line.substr(0, colon));
+    parsedLine.value.assign(text);
+    return true;
+}
+
 bool ParsePlainLdifRecord(std::string_view record, std::vector<TLdifLine>& lines) {
     size_t parsed = 0;
     for (size_t at = 0; at < record.size();) {
@@ -136,37 +197,9 @@ bool ParsePlainLdifRecord(std::string_view record, std::vector<TLdifLine>& lines
         if (end == std::string_view::npos) {
             end = record.size();
         }
-        std::string_view line = record.substr(at, end - at);
-        // A first byte that is no type's: a fold, a comment, a blank the parser would skip.
-        if (line.empty() || !IsPlainTypeChar(line[0])) {
+        if (!ParsePlainLdifLine(record.substr(at, end - at), lines, parsed)) {
             return false;
         }
-        size_t colon = 1;
-        while (colon < line.size() && IsPlainTypeChar(line[colon])) {
-            ++colon;
-        }
-        // Base64 ("::") and URL (":<") values are the parser's.
-        if (colon == line.size() || line[colon] != ':' ||
-            (colon + 1 < line.size() && (line[colon + 1] == ':' || line[colon + 1] == '<'))) {
-            return false;
-        }
-        // The parser skips what isspace() calls blank before a value, and takes every
-        // carriage return out of the line; a NUL ends its line early.
-        size_t value = colon + 1;
-        while (value < line.size() && std::isspace(static_cast<unsigned char>(line[value]))) {
-            ++value;
-        }
-        for (char c : line.substr(value)) {
-            if (c == '\r' || c == '\0') {
-                return false;
-            }
-        }
-        if (parsed == lines.size()) {
-            lines.emplace_back();
-        }
-        TLdifLine& parsedLine = lines[parsed++];
-        parsedLine.type.assign(line.substr(0, colon));
-        parsedLine.value.assign(line.substr(value));
         at = end + 1;
     }
     lines.resize(parsed);
@@ -230,6 +263,9 @@ bool TLdifReader::Next(std::vector<TLdifLine>& lines, std::string& problem) {
     endsWithoutLineBreak = false;
     bool found = false;
     bool leadingComment = false;
+    // Each line is parsed as a plain one as it is found, while the record is plain so far.
+    bool plain = parsers == TLdifParsers::kPlainFirst;
+    size_t parsed = 0;
     size_t end = 0;
     kept = used;
     while (LineEnd(end)) {
@@ -257,7 +293,10 @@ bool TLdifReader::Next(std::vector<TLdifLine>& lines, std::string& problem) {
         recordEnd = bufferOffset + static_cast<off_t>(used);
         if (line.back() != '\n') {
             endsWithoutLineBreak = true;
+        } else {
+            line.remove_suffix(1);
         }
+        plain = plain && ParsePlainLdifLine(line, lines, parsed);
     }
     endOffset = bufferOffset + static_cast<off_t>(used);
     endLine = lineBreaks;
@@ -270,11 +309,11 @@ bool TLdifReader::Next(std::vector<TLdifLine>& lines, std::string& problem) {
         lines.clear();
         return false;
     }
-    std::string_view text(buffer.data() + (recordOffset - bufferOffset), RecordLength());
-    if (ParsePlainLdifRecord(text, lines)) {
+    if (plain) {
+        lines.resize(parsed);
         return true;
     }
-    record.assign(text);
+    record.assign(buffer.data() + (recordOffset - bufferOffset), RecordLength());
     if (endsWithoutLineBreak) {
         record += '\n';
     }

@@ -11,6 +11,10 @@
 #include <string_view>
 #include <vector>
 
+// The parsers that read records and DNs: the plain ones wherever they can, or OpenLDAP's and
+// libldap's alone, which the plain ones are checked against.
+enum class TLdifParsers { kPlainFirst, kGeneralOnly };
+
 struct TLdifLine {
     std::string type;
     std::string value;
@@ -30,6 +34,10 @@ std::string ParseLdifRecord(std::string& record, std::vector<TLdifLine>& lines);
 // parser: each line "type: value" with a type of letters, digits, ";.-", no fold, comment,
 // base64, URL, carriage return or NUL. False, `lines` then unspecified, for any other record.
 bool ParsePlainLdifRecord(std::string_view record, std::vector<TLdifLine>& lines);
+// One line of a plain record, without its line break, into lines[parsed] (added when there
+// is none), `parsed` then counting it; false when the line is not plain. The reader parses
+// each line so as it finds it, so that a record is gone through once.
+bool ParsePlainLdifLine(std::string_view line, std::vector<TLdifLine>& lines, size_t& parsed);
 
 class TLdifReader {
 public:
@@ -41,6 +49,7 @@ public:
     TLdifReader(const TLdifReader&) = delete;
     TLdifReader& operator=(const TLdifReader&) = delete;
 
+    void UseParsers(TLdifParsers which) { parsers = which; }
     bool IsOpen() const { return file >= 0; }
     const std::string& OpenProblem() const { return openProblem; }
     int File() const { return file; }
@@ -69,6 +78,7 @@ private:
 
     int file = -1;
     bool ownsFile = false;
+    TLdifParsers parsers = TLdifParsers::kPlainFirst;
     std::string openProblem;
     std::string buffer;  // the file's bytes from bufferOffset
     off_t bufferOffset = 0;

@@ -16,18 +16,6 @@
 
 namespace {
 
-bool SameRdns(const TDottedName& a, const TDottedName& b, size_t skipA) {
-    if (a.size() - skipA != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < b.size(); ++i) {
-        if (a[i + skipA] != b[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Entries usually follow their siblings, so the parent of the previous entry is tried first.
 struct TParentCache {
     TDottedName name;
@@ -54,10 +42,10 @@ TMemoryEntry* FindParent(const TDottedName& parentName, TMemoryTree& tree) {
     return parent;
 }
 
+// `name` is the caller's, reused from entry to entry.
 std::string AddEntry(const TLdifEntry& entry, const TLdifReader& reader, TMemoryTree& tree,
-                     TParentCache& cache) {
-    TDottedName name;
-    std::string problem = LdifEntryName(entry, name);
+                     TParentCache& cache, TDottedName& name, TLdifParsers parsers) {
+    std::string problem = LdifEntryName(entry, name, parsers);
     if (!problem.empty()) {
         return problem;
     }
@@ -65,7 +53,7 @@ std::string AddEntry(const TLdifEntry& entry, const TLdifReader& reader, TMemory
     if (reader.RecordLength() > UINT32_MAX) {
         return "the record of " + QuotedDn(entry.dn) + " is longer than 4 GiB";
     }
-    if (cache.entry == nullptr || !SameRdns(name, cache.name, 1)) {
+    if (cache.entry == nullptr || !IsParentName(cache.name, name)) {
         cache.name.assign(name.begin() + 1, name.end());
         cache.entry = FindParent(cache.name, tree);
         if (cache.entry == nullptr) {
@@ -110,7 +98,8 @@ bool TLdifSource::ReadBack(off_t offset, size_t length, std::string& bytes, std:
     return true;
 }
 
-TNWCode LoadLdif(const std::string& path, TMemoryTree& tree, TLdifSource& source) {
+TNWCode LoadLdif(const std::string& path, TMemoryTree& tree, TLdifSource& source,
+                 TLdifParsers parsers) {
     std::string openProblem;
     source.file = OpenLdifFile(path, O_RDONLY, openProblem);
     if (source.file < 0 || fstat(source.file, &source.loaded) != 0) {
@@ -118,16 +107,20 @@ TNWCode LoadLdif(const std::string& path, TMemoryTree& tree, TLdifSource& source
         return kErrStoreFailure;
     }
     TLdifReader reader(source.file, 0, 0);
+    reader.UseParsers(parsers);
     std::vector<TLdifLine> lines;
     std::string problem;
     bool firstRecord = true;
     TParentCache parents;
+    // Kept from record to record, so that their strings need no allocation for each.
+    TLdifEntry entry;
+    TDottedName name;
     while (reader.Next(lines, problem)) {
         if (problem.empty()) {
-            TLdifEntry entry = ReadLdifEntry(lines, firstRecord);
+            ReadLdifEntry(lines, firstRecord, entry);
             problem = entry.problem;
             if (problem.empty() && !entry.dn.empty()) {
-                problem = AddEntry(entry, reader, tree, parents);
+                problem = AddEntry(entry, reader, tree, parents, name, parsers);
             }
         }
         if (!problem.empty()) {

@@ -8,6 +8,7 @@
 
 #include "NTypes.h"
 #include "TMemoryTree.h"
+#include "ldif/TLdifReader.h"
 
 // The LDIF file a tree was loaded from, kept open so that an entry's record can be read
 // back, and what it was then: a file changed since is not read again.
@@ -35,5 +36,7 @@ struct TLdifSource {
 
 // kErrStoreFailure when the file cannot be read or holds a record that is no entry; the
 // reason (file, line, what was wrong) goes to ClientReportAt. Each entry keeps where its
-// record lies in the file, which `source` keeps open.
-TNWCode LoadLdif(const std::string& path, TMemoryTree& tree, TLdifSource& source);
+// record lies in the file, which `source` keeps open. `parsers`: kGeneralOnly loads the same
+// tree without the plain parsers, to check them against.
+TNWCode LoadLdif(const std::string& path, TMemoryTree& tree, TLdifSource& source,
+                 TLdifParsers parsers = TLdifParsers::kPlainFirst);

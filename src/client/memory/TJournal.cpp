@@ -59,6 +59,24 @@ std::string ReadChange(const std::vector<TLdifLine>& lines, bool firstRecord,
     return "";
 }
 
+// Removals mostly follow their siblings': the parent the last one was found in is tried
+// first. It is still in the tree under the same name: the removal of it names it, which is
+// no child of its own, so that one is found from the top and the parent kept moves up. An
+// addition changes no name that is already there.
+TNWCode FindRemoved(const TDottedName& name, TMemoryTree& tree, TJournalReplay& replay,
+                    TMemoryEntry*& entry) {
+    if (replay.parent != nullptr && IsParentName(replay.parentName, name)) {
+        return tree.FindChildOf(replay.parent, name[0], entry);
+    }
+    replay.parent = nullptr;
+    TNWCode code = tree.Find(name, entry);
+    if (code == 0) {
+        replay.parent = entry->parent;
+        replay.parentName.assign(name.begin() + 1, name.end());
+    }
+    return code;
+}
+
 }  // namespace
 
 std::string JournalPathFor(const std::string& ldifPath) {
@@ -76,9 +94,11 @@ TJournal::~TJournal() {
     }
 }
 
-std::string TJournal::ApplyRemoval(const std::string& dn, unsigned long line, TMemoryTree& tree) {
+std::string TJournal::ApplyRemoval(const std::string& dn, unsigned long line, TMemoryTree& tree,
+                                   TJournalReplay& replay) {
     std::string problem;
-    TDottedName name = DnToDottedName(dn, problem);
+    TDottedName& name = replay.name;
+    DnToDottedName(dn, name, problem);
     if (!problem.empty()) {
         return problem;
     }
@@ -86,7 +106,7 @@ std::string TJournal::ApplyRemoval(const std::string& dn, unsigned long line, TM
         return "the DN is empty";
     }
     TMemoryEntry* entry = nullptr;
-    if (tree.Find(name, entry) != 0) {
+    if (FindRemoved(name, tree, replay, entry) != 0) {
         // Journals written before an LDIF file was edited name entries it no longer has.
         ClientReportAt(path, line,
                        "warning: \"" + dn + "\" is not in the directory; its removal is skipped");
@@ -131,6 +151,7 @@ TNWCode TJournal::ReadOn(int in, TMemoryTree& tree, bool writer) {
     TLdifReader reader(in, readEnd, readLines);
     std::vector<TLdifLine> lines;
     std::string problem;
+    TJournalReplay replay;
     while (reader.Next(lines, problem)) {
         const std::string* dn = nullptr;
         bool addition = false;
@@ -150,7 +171,7 @@ TNWCode TJournal::ReadOn(int in, TMemoryTree& tree, bool writer) {
             return 0;
         }
         if (problem.empty() && dn != nullptr) {
-            problem = ApplyRemoval(*dn, reader.RecordLine(), tree);
+            problem = ApplyRemoval(*dn, reader.RecordLine(), tree, replay);
         } else if (problem.empty() && addition) {
             problem = ApplyAddition(lines, reader, tree);
         }

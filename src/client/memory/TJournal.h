@@ -17,6 +17,13 @@
 #include "TMemoryTree.h"
 #include "ldif/TLdifReader.h"
 
+// What a replay keeps from one removal to the next.
+struct TJournalReplay {
+    TDottedName name;                // the removal's, its strings reused for the next
+    TMemoryEntry* parent = nullptr;  // where the last removal was found, named parentName
+    TDottedName parentName;
+};
+
 class TJournal {
 public:
     explicit TJournal(std::string path) : path(std::move(path)) {}
@@ -51,7 +58,8 @@ public:
 private:
     // Applies the records of `in` from `readEnd` on; `writer`: the exclusive lock is held.
     TNWCode ReadOn(int in, TMemoryTree& tree, bool writer);
-    std::string ApplyRemoval(const std::string& dn, unsigned long line, TMemoryTree& tree);
+    std::string ApplyRemoval(const std::string& dn, unsigned long line, TMemoryTree& tree,
+                             TJournalReplay& replay);
     std::string ApplyAddition(const std::vector<TLdifLine>& lines, const TLdifReader& reader,
                               TMemoryTree& tree);
     TNWCode Append(const std::string& record);

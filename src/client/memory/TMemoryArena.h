@@ -5,38 +5,63 @@
 // position would.
 
 #include <cstddef>
-#include <memory>
+#include <new>
 #include <string_view>
 #include <vector>
+
+// Raw memory for the blocks, in huge pages where the system gives them on request: a tree of
+// a million entries otherwise spends much of its loading in page faults.
+void* NewArenaBlock(size_t bytes);
+void DeleteArenaBlock(void* block);
 
 template <typename TItem>
 class TBlockArena {
 public:
     explicit TBlockArena(size_t blockSize) : blockSize(blockSize) {}
+    ~TBlockArena() {
+        for (size_t i = 0; i < blocks.size(); ++i) {
+            size_t made = i + 1 == blocks.size() ? used : blockSize;
+            for (size_t j = 0; j < made; ++j) {
+                blocks[i][j].~TItem();
+            }
+            DeleteArenaBlock(blocks[i]);
+        }
+    }
+    TBlockArena(const TBlockArena&) = delete;
+    TBlockArena& operator=(const TBlockArena&) = delete;
 
-    // A default-made item that lives as long as the arena.
+    // A default-made item that lives as long as the arena. Each is made when it is asked
+    // for, not a block at a time, so that its memory is written once, while it is at hand.
     TItem* New() {
         if (blocks.empty() || used == blockSize) {
-            // Each item made by its own constructor, not zeroed first as make_unique would.
-            blocks.push_back(std::unique_ptr<TItem[]>(new TItem[blockSize]));
+            blocks.reserve(blocks.size() + 1);
+            blocks.push_back(static_cast<TItem*>(NewArenaBlock(blockSize * sizeof(TItem))));
             used = 0;
         }
-        return &blocks.back()[used++];
+        TItem* item = new (blocks.back() + used) TItem();
+        ++used;
+        return item;
     }
 
 private:
     size_t blockSize;
-    size_t used = 0;
-    std::vector<std::unique_ptr<TItem[]>> blocks;
+    size_t used = 0;  // the items made in the last block
+    std::vector<TItem*> blocks;
 };
 
 // Text copied into blocks; each view handed out lives as long as the store.
 class TTextStore {
 public:
+    TTextStore() = default;
+    ~TTextStore();
+    TTextStore(const TTextStore&) = delete;
+    TTextStore& operator=(const TTextStore&) = delete;
+
     std::string_view Keep(std::string_view text);
 
 private:
-    std::vector<std::unique_ptr<char[]>> blocks;
-    size_t free = 0;  // bytes left at the end of the last block
+    std::vector<char*> blocks;  // from NewArenaBlock
+    size_t fillingSize = 0;     // of the block being filled
+    size_t free = 0;            // bytes left at the end of the block being filled
     char* next = nullptr;
 };

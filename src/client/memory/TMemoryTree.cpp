@@ -114,33 +114,39 @@ int FindChild(TMemoryEntry* parent, const TRdn& rdn, uint32_t hash, TMemoryEntry
 
 }  // namespace
 
+bool IsParentName(const TDottedName& parent, const TDottedName& name) {
+    return !name.empty() && std::equal(parent.begin(), parent.end(), name.begin() + 1, name.end());
+}
+
 TMemoryTree::TMemoryTree() {
     root.containerClass = true;
 }
 
-const std::string* TMemoryTree::Shared(const std::string& text) {
-    auto known = sharedTexts.find(text);
-    return known != sharedTexts.end() ? &*known : &*sharedTexts.insert(text).first;
+const std::string* TMemoryTree::Shared(const std::string& text, const std::string*& last) {
+    if (last == nullptr || *last != text) {
+        auto known = sharedTexts.find(text);
+        last = known != sharedTexts.end() ? &*known : &*sharedTexts.insert(text).first;
+    }
+    return last;
 }
 
 TNWCode TMemoryTree::Find(const TDottedName& name, TMemoryEntry*& entry) {
     entry = &root;
     for (auto rdn = name.rbegin(); rdn != name.rend(); ++rdn) {
-        TMemoryEntry* child = nullptr;
-        if (FindChild(entry, *rdn, ValueHash(*rdn), child) != 1) {
-            entry = nullptr;
+        if (FindChildOf(entry, *rdn, entry) != 0) {
             return kErrNoSuchEntry;
         }
-        entry = child;
     }
     return 0;
 }
 
 TNWCode TMemoryTree::FindChildOf(TMemoryEntry* parent, const TRdn& rdn, TMemoryEntry*& entry) {
-    if (FindChild(parent, rdn, ValueHash(rdn), entry) != 1) {
+    TMemoryEntry* child = nullptr;
+    if (FindChild(parent, rdn, ValueHash(rdn), child) != 1) {
         entry = nullptr;
         return kErrNoSuchEntry;
     }
+    entry = child;
     return 0;
 }
 
@@ -157,14 +163,18 @@ TMemoryEntry* TMemoryTree::Add(TMemoryEntry* parent, const TRdn& rdn,
     parent->containerClass = true;
     TMemoryChildren& children = *parent->children;
     TMemoryEntry* entry = entries.New();
-    entry->type = Shared(rdn.type);
+    entry->type = Shared(rdn.type, lastType);
     entry->value = values.Keep(rdn.value);
     entry->more = rdn.more;
-    entry->baseClass = Shared(baseClass);
+    const std::string* classBefore = lastClass;
+    entry->baseClass = Shared(baseClass, lastClass);
+    if (lastClass != classBefore) {
+        lastClassIsContainer = IsContainerClass(baseClass);
+    }
     entry->parent = parent;
     entry->position = static_cast<uint32_t>(children.byPosition.size());
     entry->valueHash = hash;
-    entry->containerClass = IsContainerClass(baseClass);
+    entry->containerClass = lastClassIsContainer;
     Index(children, entry);
     // Kept up to date here, so that a listing need not look for such siblings.
     ForEachSameValue(children, hash, rdn, [&](TMemoryEntry* same) {
@@ -198,7 +208,7 @@ void TMemoryTree::Remove(TMemoryEntry* entry) {
     siblings.byPosition[entry->position] = nullptr;
     // What the entry held goes now; its place in the arena stays until the tree goes.
     entry->children.reset();
-    entry->more = {};
+    entry->more.clear();
     entry->removed = true;
 }
 

@@ -36,10 +36,27 @@ struct TMemoryChildren {
     std::vector<TMemoryEntry*> byValue;
 };
 
+// The parts after the first of a multi-valued name. Most names have none: an entry holds a
+// pointer to them rather than a vector, which a million entries would each carry empty.
+class TMoreParts {
+public:
+    TMoreParts& operator=(const std::vector<TAva>& given) {
+        parts = given.empty() ? nullptr : std::make_unique<std::vector<TAva>>(given);
+        return *this;
+    }
+    void clear() { parts.reset(); }
+    bool empty() const { return !parts; }
+    operator const std::vector<TAva>&() const { return parts ? *parts : kNone; }
+
+private:
+    static inline const std::vector<TAva> kNone;
+    std::unique_ptr<std::vector<TAva>> parts;
+};
+
 struct TMemoryEntry {
-    const std::string* type = nullptr;       // upper case, shared by the tree
-    std::string_view value;                  // in the tree's arena
-    std::vector<TAva> more;                  // the parts after the first of a multi-valued name
+    const std::string* type = nullptr;  // upper case, shared by the tree
+    std::string_view value;             // in the tree's arena
+    TMoreParts more;
     const std::string* baseClass = nullptr;  // shared by the tree
     TMemoryEntry* parent = nullptr;
     uint32_t position = 0;
@@ -64,6 +81,9 @@ struct TMemoryEntry {
     bool IsContainer() const { return containerClass; }
 };
 
+// Whether `parent` is `name` without its first component.
+bool IsParentName(const TDottedName& parent, const TDottedName& name);
+
 class TMemoryTree {
 public:
     TMemoryTree();
@@ -83,10 +103,14 @@ public:
     static bool HasPlainName(const TMemoryEntry* entry, const TDottedName& name);
 
 private:
-    const std::string* Shared(const std::string& text);
+    // `last`: what the call before gave, which siblings in a row mostly share.
+    const std::string* Shared(const std::string& text, const std::string*& last);
 
     TMemoryEntry root;
-    TBlockArena<TMemoryEntry> entries{4096};
+    TBlockArena<TMemoryEntry> entries{(2 << 20) / sizeof(TMemoryEntry)};  // a huge page each
     TTextStore values;
     std::unordered_set<std::string> sharedTexts;  // types and class names, stored once
+    const std::string* lastType = nullptr;
+    const std::string* lastClass = nullptr;
+    bool lastClassIsContainer = false;  // IsContainerClass(*lastClass)
 };
