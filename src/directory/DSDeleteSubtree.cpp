@@ -65,6 +65,10 @@ struct TDeletion {
     size_t sendFrom = 0;
     // How many entries are kept before they are synced together.
     size_t holdLimit = 1;
+    // Lines written, and times removals were taken out of `pending` unwritten: together they
+    // say where an item looked at before is now.
+    uint64_t written = 0;
+    uint64_t dropped = 0;
     bool topRemoved = false;
     // A read-only copy refused a removal: its one line is written, and the entries kept for
     // removals not made are taken back out of the undo file from `cutAt` on, which is sound
@@ -152,6 +156,7 @@ void WriteAnswered(TDeletion& deletion) {
         WriteLine(deletion, deletion.pending.front());
         deletion.pending.pop_front();
         deletion.sendFrom -= deletion.sendFrom > 0 ? 1 : 0;
+        ++deletion.written;
     }
 }
 
@@ -214,6 +219,7 @@ void DropUnsent(TDeletion& deletion) {
         Unsent(deletion, item);
         return item.held || item.ready;
     });
+    ++deletion.dropped;
     deletion.held = 0;
     deletion.ready = 0;
 }
@@ -270,7 +276,9 @@ void SyncHeld(TDeletion& deletion) {
             ++deletion.ready;
         }
     }
-    std::erase_if(deletion.pending, [](const TPending& item) { return item.held; });
+    if (std::erase_if(deletion.pending, [](const TPending& item) { return item.held; }) > 0) {
+        ++deletion.dropped;
+    }
     deletion.held = 0;
     if (!synced) {
         SendReady(deletion, true);
@@ -336,14 +344,25 @@ void TakeAllAnswers(TDeletion& deletion) {
     TakeAnswersUntil(deletion, [] { return false; });
 }
 
-// Waits until nothing sent inside `container` is unanswered.
+// Waits until nothing sent inside `container` is unanswered. What was seen answered or
+// outside stays so, so each look goes on from the first removal still open inside; unless
+// removals were dropped meanwhile, which moves those after them.
 void WaitForInside(TDeletion& deletion, const std::string& container) {
+    uint64_t from = deletion.written;
+    uint64_t dropped = deletion.dropped;
     auto clear = [&] {
-        for (const TPending& item : deletion.pending) {
+        if (dropped != deletion.dropped || from < deletion.written) {
+            from = deletion.written;
+            dropped = deletion.dropped;
+        }
+        for (size_t i = from - deletion.written; i < deletion.pending.size(); ++i) {
+            const TPending& item = deletion.pending[i];
             if (!item.answered && Inside(item.container, container)) {
+                from = deletion.written + i;
                 return false;
             }
         }
+        from = deletion.written + deletion.pending.size();
         return true;
     };
     TakeAnswersUntil(deletion, clear);
@@ -387,7 +406,7 @@ void HoldLimit(TDeletion& deletion) {
 // inside it waits to be answered first), and empty for a leaf object; `sendContext` and
 // `sendName` name the object for as long as the deletion runs.
 void Send(TDeletion& deletion, TContextHandle ctx, const std::string& name, TPending item,
-          const std::string& inside, TContextHandle sendContext, const std::string& sendName) {
+          const std::string& inside, TContextHandle sendContext, std::string sendName) {
     if (deletion.hooks.before != nullptr &&
         !deletion.hooks.before(item.step, item.label, deletion.userData)) {
         deletion.stopFlag = true;
@@ -421,7 +440,7 @@ void Send(TDeletion& deletion, TContextHandle ctx, const std::string& name, TPen
         if (deletion.undo != nullptr) {
             item.held = true;
             item.context = sendContext;
-            item.name = sendName;
+            item.name = std::move(sendName);
             ++deletion.held;
             deletion.pending.push_back(std::move(item));
             if (deletion.held >= deletion.holdLimit) {
@@ -473,10 +492,10 @@ void RemovingVisitor(const std::string& containerName, TNDSObj& rec, void* userD
     item.step = deletion.step;
     DSObjectLabel(rec, item.label);
     item.container = containerName;
-    std::string fullName = DSAddLeadingDot(DSResolveName(containerName, rec.objectName));
-    std::string inside = isContainer ? DSResolveName(containerName, rec.objectName) : "";
+    std::string resolved = DSResolveName(containerName, rec.objectName);
+    std::string inside = isContainer ? resolved : std::string();
     Send(deletion, rec.context, rec.objectName, std::move(item), inside, deletion.sending,
-         fullName);
+         DSAddLeadingDot(std::move(resolved)));
 }
 
 // The walk hands its failures the deletion, which tells the caller's hook after the lines
