@@ -100,6 +100,8 @@ TEST_F(DeleteSubtreeTest, HostileNamesGiveShortSafeFileNamesThatNeverMeet) {
             TUndoFile undo;
             std::string problem;
             ASSERT_TRUE(undo.Create(name, name, problem)) << problem;
+            // The second takes the next number: the name taken is no problem of a file made.
+            EXPECT_EQ(problem, "");
             std::filesystem::path path(undo.Path());
             EXPECT_EQ(path.parent_path(), DSUndoFolder());
             std::string base = path.filename().string();

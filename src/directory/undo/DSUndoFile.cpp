@@ -135,8 +135,12 @@ bool TUndoFile::Create(const std::string& tree, const std::string& container,
     for (int attempt = 1; attempt <= kNameAttempts; ++attempt) {
         std::string name = stem + (attempt > 1 ? "-" + std::to_string(attempt) : "") + ".ldif";
         bool taken = false;
-        if (CreateAt(name, problem, taken) || !taken) {
-            return file >= 0;
+        if (CreateAt(name, problem, taken)) {
+            problem.clear();
+            return true;
+        }
+        if (!taken) {
+            return false;
         }
     }
     return false;
