@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "BenchTree.h"
 #include "ClientReport.h"
+#include "CorpusFiles.h"
 #include "TWorkstationFixture.h"
 #include "memory/LdifLoader.h"
 
@@ -115,14 +115,7 @@ TEST(LdifLoader, ThePlainParsersLoadEveryTrickyRecordAsTheGeneralOnes) {
 }
 
 TEST(LdifLoader, ThePlainParsersLoadTheDemoFuzzAndBenchmarkTreesAsTheGeneralOnes) {
-    std::vector<std::string> paths;
-    for (const char* where : {DEMO_FOLDER, FUZZ_CORPUS "/ldif", FUZZ_CORPUS "/undo"}) {
-        for (const auto& file : std::filesystem::directory_iterator(where)) {
-            if (file.path().extension() == ".ldif") {
-                paths.push_back(file.path().string());
-            }
-        }
-    }
+    std::vector<std::string> paths = CorpusLdifFiles();
     TWorkstationFixture folder;
     TBenchTreeCounts counts;
     ASSERT_TRUE(WriteBenchTree(folder.Folder(), TBenchTreeShape{20000, 50}, counts));

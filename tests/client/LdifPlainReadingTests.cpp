@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "BenchTree.h"
+#include "CorpusFiles.h"
 #include "TWorkstationFixture.h"
 #include "ldif/TLdifReader.h"
 
@@ -138,14 +139,7 @@ void ExpectReadAsLineByLine(const std::string& path) {
 }
 
 TEST(LdifReader, SplitsAndParsesFilesAsALineByLineReaderWithOpenLdap) {
-    std::vector<std::string> paths;
-    for (const char* folder : {DEMO_FOLDER, FUZZ_CORPUS "/ldif", FUZZ_CORPUS "/undo"}) {
-        for (const auto& file : std::filesystem::directory_iterator(folder)) {
-            if (file.path().extension() == ".ldif") {
-                paths.push_back(file.path().string());
-            }
-        }
-    }
+    std::vector<std::string> paths = CorpusLdifFiles();
     ASSERT_GE(paths.size(), 9u);
 
     // Records across the reader's 64 KiB reads, one longer than a read, and every form a

@@ -9,6 +9,7 @@
 #include "D_NW.h"
 #include "NETWIN32.h"
 #include "TDelayingStore.h"
+#include "TDirectoryTest.h"
 #include "TTestDesktop.h"
 #include "TWorkstationFixture.h"
 #include "TestFiles.h"
@@ -142,16 +143,6 @@ size_t CountStarting(const TLines& lines, const std::string& start) {
         lines.begin(), lines.end(), [&](const auto& line) { return line.rfind(start, 0) == 0; }));
 }
 
-// The entries of an undo file's text: each begins a line with its DN.
-size_t CountEntries(const std::string& undoText) {
-    size_t count = 0;
-    for (size_t at = undoText.find("\ndn: "); at != std::string::npos;
-         at = undoText.find("\ndn: ", at + 1)) {
-        ++count;
-    }
-    return count;
-}
-
 }  // namespace
 
 TEST(DeleteInFlight, AWindowGivesTheLogAndTreeOfOneRemovalAtATime) {
@@ -214,6 +205,6 @@ TEST(DeleteInFlight, AStopWithRemovalsInFlightLogsEachAnswerAndSendsNoMore) {
                       whole.lines.begin() + static_cast<std::ptrdiff_t>(run.lines.size()));
         EXPECT_EQ(run.lines, prefix);
         EXPECT_EQ(run.left.size() + CountStarting(run.lines, "Deleted "), total);
-        EXPECT_EQ(CountEntries(run.undoText), run.lines.size());
+        EXPECT_EQ(EntriesIn(run.undoText), run.lines.size());
     }
 }

@@ -20,15 +20,6 @@ using DeleteSubtreeTest = TDirectoryTest;
 const std::string kHeader = std::string("version: 1\n") + kUndoEndsMarked + "\n\n";
 const std::string kEntryX = "dn: cn=x,ou=A,o=Acme\nobjectClass: inetOrgPerson\ncn: x\nsn: x\n\n";
 
-size_t EntriesIn(const std::string& text) {
-    size_t entries = 0;
-    for (size_t at = text.find("\ndn: "); at != std::string::npos;
-         at = text.find("\ndn: ", at + 1)) {
-        ++entries;
-    }
-    return entries;
-}
-
 struct TLineCheck {
     const TUndoFile* undo = nullptr;
     size_t removed = 0;

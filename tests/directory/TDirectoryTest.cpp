@@ -38,3 +38,12 @@ std::vector<std::string> ListNames(TContextHandle ctx, const std::string& contai
     NDSObjClose(rec);
     return names;
 }
+
+size_t EntriesIn(const std::string& undoText) {
+    size_t entries = 0;
+    for (size_t at = undoText.find("\ndn: "); at != std::string::npos;
+         at = undoText.find("\ndn: ", at + 1)) {
+        ++entries;
+    }
+    return entries;
+}

@@ -26,3 +26,6 @@ protected:
 
 // Every name of a container, read through a fresh iterator.
 std::vector<std::string> ListNames(TContextHandle ctx, const std::string& container);
+
+// The entries of an undo file's text: each begins a line with its DN.
+size_t EntriesIn(const std::string& undoText);
