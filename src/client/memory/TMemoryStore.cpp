@@ -172,18 +172,7 @@ const TDottedName& TMemoryStore::SentName(const TSentRemoval& removal) {
         return removal.name;
     }
     // Filled in place: the strings of the last name are reused.
-    size_t depth = 0;
-    for (const TMemoryEntry* above = removal.entry; above != tree.Root(); above = above->parent) {
-        ++depth;
-    }
-    entryName.resize(depth);
-    size_t at = 0;
-    for (const TMemoryEntry* above = removal.entry; above != tree.Root(); above = above->parent) {
-        TRdn& rdn = entryName[at++];
-        rdn.type.assign(*above->type);
-        rdn.value.assign(above->value);
-        rdn.more.clear();
-    }
+    tree.NameOf(removal.entry, entryName);
     return entryName;
 }
 

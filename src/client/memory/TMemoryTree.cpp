@@ -224,14 +224,21 @@ bool TMemoryTree::HasPlainName(const TMemoryEntry* entry, const TDottedName& nam
 }
 
 TDottedName TMemoryTree::NameOf(const TMemoryEntry* entry) const {
+    TDottedName name;
+    NameOf(entry, name);
+    return name;
+}
+
+void TMemoryTree::NameOf(const TMemoryEntry* entry, TDottedName& name) const {
     size_t depth = 0;
     for (const TMemoryEntry* above = entry; above != &root; above = above->parent) {
         ++depth;
     }
-    TDottedName name;
-    name.reserve(depth);
-    for (; entry != &root; entry = entry->parent) {
-        name.push_back(RdnOf(*entry));
+    name.resize(depth);
+    for (TRdn& rdn : name) {
+        rdn.type.assign(*entry->type);
+        rdn.value.assign(entry->value);
+        rdn.more = entry->more;
+        entry = entry->parent;
     }
-    return name;
 }

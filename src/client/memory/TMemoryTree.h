@@ -98,6 +98,8 @@ public:
     // The entry must hold no children.
     void Remove(TMemoryEntry* entry);
     TDottedName NameOf(const TMemoryEntry* entry) const;
+    // The same into `name`, whose strings are reused.
+    void NameOf(const TMemoryEntry* entry, TDottedName& name) const;
     // NameOf(entry) == name, for names of one value at each level: Find(name) then gives
     // `entry` while it is in the tree, since no two siblings share a type and value.
     static bool HasPlainName(const TMemoryEntry* entry, const TDottedName& name);
