@@ -1,6 +1,7 @@
 // Directory contexts: tree, name context, flag word and key 2, and the answers that depend
 // only on them (default name context, current user).
 
+#include <algorithm>
 #include <cstring>
 
 #include "NETWIN32.h"
@@ -82,6 +83,23 @@ TTree* TreeOf(const TContext& context, TNWCode& code) {
     return context.tree;
 }
 
+namespace {
+
+// Whether the name's typed form fits kLongestFullName. A bound that counts every byte of a
+// value as escaped spares counting the escapes of the names that fit in any case.
+bool FitsFullName(const TDottedName& name) {
+    size_t bound = 0;
+    for (const TRdn& rdn : name) {
+        bound += rdn.type.size() + 2 + 2 * rdn.value.size();
+        for (const TAva& part : rdn.more) {
+            bound += part.type.size() + 2 + 2 * part.value.size();
+        }
+    }
+    return bound <= kLongestFullName || FormattedSize(name, false) <= kLongestFullName;
+}
+
+}  // namespace
+
 TNWCode FullName(const TContext& context, const char* text, TDottedName& name) {
     if (text == nullptr) {
         return kErrBadName;
@@ -95,17 +113,19 @@ TNWCode FullName(const TContext& context, const char* text, TDottedName& name) {
     if (fromRoot) {
         given.remove_prefix(1);
     }
-    name.clear();
-    if (!given.empty()) {
-        if (TNWCode code = ParseDottedName(given, name)) {
-            return code;
-        }
+    // Filled in place: a name reused from one call to the next keeps its strings' room.
+    if (given.empty()) {
+        name.clear();
+    } else if (TNWCode code = ParseDottedName(given, name)) {
+        return code;
     }
     if (!fromRoot) {
-        name.insert(name.end(), context.nameContext.begin(), context.nameContext.end());
+        size_t own = name.size();
+        name.resize(own + context.nameContext.size());
+        std::copy(context.nameContext.begin(), context.nameContext.end(), name.begin() + own);
     }
     // No object has a longer name, and refusing it bounds how deep a walk can go.
-    return FormattedSize(name, false) > kLongestFullName ? kErrNameTooLong : 0;
+    return FitsFullName(name) ? 0 : kErrNameTooLong;
 }
 
 TNWCode CopyText(const std::string& text, char* buffer, size_t size) {

@@ -215,16 +215,27 @@ TNWCode ClientRemoveObject(TContextHandle handle, const char* name) {
     return 0;
 }
 
-TNWCode ClientSendRemoval(TContextHandle handle, const char* name, bool keepEntry,
-                          uint64_t ticket) {
+TNWCode ClientSendRemoval(TContextHandle handle, const char* name, bool keepEntry, uint64_t ticket,
+                          uint64_t object) {
     TNWCode code = 0;
-    TDottedName fullName;
+    TContext* context = ContextOf(handle, code);
+    TTree* tree = context != nullptr ? TreeOf(*context, code) : nullptr;
+    if (tree == nullptr) {
+        return code;
+    }
+    // Without faults to meet, the store finds the object itself: no canonical name is built,
+    // nor the name parsed when the store still knows the object read.
+    bool faultless = tree->faults.remove.empty() && tree->faults.exitAfterRemove.empty();
+    if (faultless && object != 0 && name != nullptr && name[0] != '\0' &&
+        tree->store->SendMarkedRemoval(object, keepEntry, ticket)) {
+        return 0;
+    }
+    TDottedName& fullName = Client().fullName;
     TTree* named = NamedTree(handle, name, fullName, code);
     if (named == nullptr) {
         return code;
     }
-    // Without faults to meet, the store finds the object itself: no canonical name is built.
-    if (named->faults.remove.empty() && named->faults.exitAfterRemove.empty()) {
+    if (faultless) {
         return named->store->FindAndSendRemoval(fullName, keepEntry, ticket);
     }
     TDottedName canonical;
@@ -288,12 +299,20 @@ uint32_t ClientKeptAhead(TContextHandle handle) {
     return tree != nullptr ? tree->store->KeptAhead() : 0;
 }
 
-TNWCode ClientReadEntryRecord(TContextHandle handle, const char* name, std::string& entry) {
+TNWCode ClientReadEntryRecord(TContextHandle handle, const char* name, std::string& entry,
+                              uint64_t* object) {
     entry.clear();
+    uint64_t mark = 0;
     TNWCode code = 0;
-    TDottedName fullName;
+    TDottedName& fullName = Client().fullName;
     TTree* tree = NamedTree(handle, name, fullName, code);
-    return tree != nullptr ? tree->store->FindAndReadEntryRecord(fullName, entry) : code;
+    if (tree != nullptr) {
+        code = tree->store->FindAndReadEntryRecord(fullName, entry, mark);
+    }
+    if (object != nullptr) {
+        *object = code == 0 ? mark : 0;
+    }
+    return code;
 }
 
 TNWCode ClientCheckRemove(TContextHandle handle, const char* name) {

@@ -34,15 +34,19 @@ TNWCode ClientNextObject(TContextHandle context, TResultBuffer buffer, char* nam
 
 TNWCode ClientRemoveObject(TContextHandle context, const char* name);
 // The object's entry as an LDIF record ("dn:" and every user attribute), nothing changed: what
-// an undo file keeps before the removal.
-TNWCode ClientReadEntryRecord(TContextHandle context, const char* name, std::string& entry);
+// an undo file keeps before the removal. `object`, when given, gets a mark of the object read
+// for ClientSendRemoval, or 0.
+TNWCode ClientReadEntryRecord(TContextHandle context, const char* name, std::string& entry,
+                              uint64_t* object = nullptr);
 // Removals in flight: ClientSendRemoval sends the removal of `name` (keeping its entry, as
 // ClientRemoveObjectKeeping, with `keepEntry`) without waiting for its answer. 0 when it is on
 // its way; otherwise the code it met at once, nothing sent. Keeping, `entry` of the answer
 // gets the entry as it was removed when the directory can tell it changed since
 // ClientReadEntryRecord read it, and stays empty otherwise. Tickets are the caller's.
-TNWCode ClientSendRemoval(TContextHandle context, const char* name, bool keepEntry,
-                          uint64_t ticket);
+// `object`, a mark ClientReadEntryRecord gave for the object `name` names, lets the tree send
+// it without finding it again; the name counts where the tree no longer knows the mark.
+TNWCode ClientSendRemoval(TContextHandle context, const char* name, bool keepEntry, uint64_t ticket,
+                          uint64_t object = 0);
 // The answer of one removal sent through the context's tree, in any order: 1 with its ticket,
 // code, (keeping) the entry as it was removed or empty, and what the server said about a
 // failure; 0 when none came within `waitMilliseconds`; -1 when none is outstanding.

@@ -41,6 +41,12 @@ TNWCode FinishPart(std::string& text, size_t& typeEnd, bool first, TRdn& rdn) {
     return 0;
 }
 
+// The unescaped text of the part being parsed, reused from one name to the next.
+std::string& ParsedPart() {
+    thread_local std::string part;
+    return part;
+}
+
 // A byte of a dotted name that is not simply part of a value.
 bool IsMeaningful(char c) {
     return c == '\\' || c == '.' || c == '+' || c == '=';
@@ -82,13 +88,28 @@ void AppendValue(const std::string& value, std::string& text) {
 
 }  // namespace
 
+// The components already in `name` are filled again in place, so that a name parsed over
+// the last one costs no allocation.
 TNWCode ParseDottedName(std::string_view text, TDottedName& name) {
-    name.clear();
-    name.reserve(CountComponents(text));
-    std::string part;
+    if (name.empty()) {
+        name.reserve(CountComponents(text));
+    }
+    size_t used = 0;
+    auto nextComponent = [&]() -> TRdn& {
+        if (used == name.size()) {
+            name.emplace_back();
+        } else {
+            name[used].more.clear();
+        }
+        return name[used++];
+    };
+    std::string& part = ParsedPart();
+    part.clear();
+    TRdn* component = nullptr;
     bool first = true;
     size_t typeEnd = std::string::npos;
-    for (size_t i = 0; i < text.size(); ++i) {
+    TNWCode code = 0;
+    for (size_t i = 0; i < text.size() && code == 0; ++i) {
         // What lies before the next byte that means something is taken in one piece.
         size_t next = i;
         while (next < text.size() && !IsMeaningful(text[next])) {
@@ -101,16 +122,15 @@ TNWCode ParseDottedName(std::string_view text, TDottedName& name) {
         char c = text[i];
         if (c == '\\') {
             if (++i == text.size()) {
-                return kErrBadName;
+                code = kErrBadName;
+                break;
             }
             part += text[i];
         } else if (c == '.' || c == '+') {
             if (first) {
-                name.emplace_back();
+                component = &nextComponent();
             }
-            if (TNWCode code = FinishPart(part, typeEnd, first, name.back())) {
-                return code;
-            }
+            code = FinishPart(part, typeEnd, first, *component);
             first = c == '.';
         } else {
             if (c == '=' && typeEnd == std::string::npos) {
@@ -119,10 +139,14 @@ TNWCode ParseDottedName(std::string_view text, TDottedName& name) {
             part += c;
         }
     }
-    if (first) {
-        name.emplace_back();
+    if (code == 0) {
+        if (first) {
+            component = &nextComponent();
+        }
+        code = FinishPart(part, typeEnd, first, *component);
     }
-    return FinishPart(part, typeEnd, first, name.back());
+    name.resize(code == 0 ? used : 0);
+    return code;
 }
 
 size_t FormattedSize(const TDottedName& name, bool typeless) {

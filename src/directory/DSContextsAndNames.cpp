@@ -149,8 +149,9 @@ TNWCode DSRemoveObject(TContextHandle ctx, const std::string& name) {
     return ClientRemoveObject(ctx, name.c_str());
 }
 
-TNWCode DSReadEntryRecord(TContextHandle ctx, const std::string& name, std::string& entry) {
-    return ClientReadEntryRecord(ctx, name.c_str(), entry);
+TNWCode DSReadEntryRecord(TContextHandle ctx, const std::string& name, std::string& entry,
+                          uint64_t* object) {
+    return ClientReadEntryRecord(ctx, name.c_str(), entry, object);
 }
 
 TNWCode DSCheckRemove(TContextHandle ctx, const std::string& name) {

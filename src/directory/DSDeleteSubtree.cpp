@@ -40,6 +40,7 @@ struct TPending {
     // object of the walk is sent by its full name through the deletion's own context.
     TContextHandle context = 0;
     std::string name;
+    uint64_t object = 0;  // the tree's mark of the object read, which spares it the name
     // Where its entry lies in the undo file, when it was kept: from `kept` up to `keptEnd`.
     off_t kept = -1;
     off_t keptEnd = -1;
@@ -227,7 +228,7 @@ void DropUnsent(TDeletion& deletion) {
 void SendOne(TDeletion& deletion, TPending& item) {
     item.ready = false;
     --deletion.ready;
-    item.code = ClientSendRemoval(item.context, item.name.c_str(), true, item.ticket);
+    item.code = ClientSendRemoval(item.context, item.name.c_str(), true, item.ticket, item.object);
     item.answered = item.code != 0;
     if (item.answered) {
         item.message = ClientServerMessage(item.context);
@@ -376,7 +377,7 @@ void WaitForInside(TDeletion& deletion, const std::string& container) {
 bool Keep(TDeletion& deletion, TContextHandle ctx, const std::string& name, TPending& item,
           TNWCode& code) {
     TUndoFile& undo = *deletion.undo;
-    code = DSReadEntryRecord(ctx, name, item.entry);
+    code = DSReadEntryRecord(ctx, name, item.entry, &item.object);
     if (code != 0 && code != kErrStoreFailure) {
         return true;
     }

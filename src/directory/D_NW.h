@@ -57,8 +57,9 @@ std::string DSResolveName(const std::string& current, const std::string& entry);
 void DSWhoAmI(TContextHandle ctx, std::string& name);
 TNWCode DSRemoveObject(TContextHandle ctx, const std::string& name);
 // The object's entry as an LDIF record, nothing changed: what an undo file keeps before the
-// removal.
-TNWCode DSReadEntryRecord(TContextHandle ctx, const std::string& name, std::string& entry);
+// removal. `object`, when given, gets the tree's mark of the object read, for its removal.
+TNWCode DSReadEntryRecord(TContextHandle ctx, const std::string& name, std::string& entry,
+                          uint64_t* object = nullptr);
 // Whether DSRemoveObject would be allowed, removing nothing: 0, the code it would meet, or
 // kErrCheckUnsupported when the directory cannot tell.
 TNWCode DSCheckRemove(TContextHandle ctx, const std::string& name);

@@ -178,7 +178,8 @@ TEST_F(MemoryStoreBatch, AnEntryTheStoreFoundItselfIsLookedForAgainAfterAnotherP
             ASSERT_EQ(other.AddEntry(kXBack), 0);
         }
         std::string entry;
-        EXPECT_EQ(store->FindAndReadEntryRecord(kTypelessX, entry),
+        uint64_t mark = 0;
+        EXPECT_EQ(store->FindAndReadEntryRecord(kTypelessX, entry, mark),
                   addedBack ? 0 : kErrNoSuchEntry);
         EXPECT_EQ(entry.find("description: back") != std::string::npos, addedBack);
 
@@ -210,6 +211,40 @@ TEST_F(MemoryStoreBatch, AnEntryTheStoreFoundItselfIsLookedForAgainAfterAnotherP
     }
 }
 
+// A mark sends the entry read, once, while the tree holds it; marks passed over send nothing.
+// Then the caller names the object instead.
+TEST_F(MemoryStoreBatch, AMarkSendsTheEntryReadOnceWhileTheTreeHoldsIt) {
+    std::string entry;
+    uint64_t markX = 0;
+    uint64_t markY = 0;
+    ASSERT_EQ(store->FindAndReadEntryRecord(kX, entry, markX), 0);
+    ASSERT_EQ(store->FindAndReadEntryRecord(kY, entry, markY), 0);
+    ASSERT_NE(markX, 0u);
+    ASSERT_NE(markX, markY);
+    EXPECT_TRUE(store->SendMarkedRemoval(markY, true, 1));
+    EXPECT_FALSE(store->SendMarkedRemoval(markY, true, 2));
+    EXPECT_FALSE(store->SendMarkedRemoval(markX, true, 3));
+    TRemovalAnswer answer;
+    ASSERT_EQ(store->TakeAnswer(answer, 0), 1);
+    EXPECT_EQ(answer.ticket, 1u);
+    EXPECT_EQ(answer.code, 0);
+    EXPECT_EQ(store->TakeAnswer(answer, 0), -1);
+    EXPECT_FALSE(Exists(kY));
+    EXPECT_TRUE(Exists(kX));
+
+    // Another process removes x after it was read: once the tree has taken that in, the mark
+    // sends nothing.
+    ASSERT_EQ(store->FindAndReadEntryRecord(kX, entry, markX), 0);
+    TMemoryStore other(folder.Folder() + "/acme.ldif", std::nullopt, TDottedName{});
+    ASSERT_EQ(other.Load(), 0);
+    ASSERT_EQ(other.Remove(kX), 0);
+    ASSERT_EQ(store->SendRemoval(kB, false, 4), 0);
+    ASSERT_EQ(store->TakeAnswer(answer, 0), 1);  // its batch takes in what the other did
+    EXPECT_EQ(answer.code, 0);
+    EXPECT_FALSE(store->SendMarkedRemoval(markX, true, 5));
+    EXPECT_EQ(store->TakeAnswer(answer, 0), -1);
+}
+
 // A name is looked up from the container of the entry found before only where the rest of it
 // names that container alone: a typeless level whose value a sibling shares is ambiguous
 // however the name is looked up.
@@ -222,8 +257,10 @@ TEST(MemoryStoreFind, ANameInTheContainerFoundBeforeIsFoundAsFromTheTop) {
     TMemoryStore store(folder.Folder() + "/acme.ldif", std::nullopt, TDottedName{});
     ASSERT_EQ(store.Load(), 0);
     std::string entry;
-    ASSERT_EQ(store.FindAndReadEntryRecord(Name({{"", "x"}, {"OU", "S"}, {"O", "Acme"}}), entry),
-              0);
+    uint64_t mark = 0;
+    ASSERT_EQ(
+        store.FindAndReadEntryRecord(Name({{"", "x"}, {"OU", "S"}, {"O", "Acme"}}), entry, mark),
+        0);
     const std::pair<TDottedName, TNWCode> cases[] = {
         {Name({{"", "y"}, {"", "S"}, {"", "Acme"}}), kErrNoSuchEntry},
         {Name({{"", "y"}, {"OU", "S"}}), kErrNoSuchEntry},
@@ -236,8 +273,8 @@ TEST(MemoryStoreFind, ANameInTheContainerFoundBeforeIsFoundAsFromTheTop) {
         SCOPED_TRACE(FormatDottedName(name, false));
         EXPECT_EQ(store.FindAndSendRemoval(name, false, ticket++), code);
         // The case before leaves the container found, for the next.
-        ASSERT_EQ(
-            store.FindAndReadEntryRecord(Name({{"CN", "x"}, {"OU", "S"}, {"O", "Acme"}}), entry),
-            0);
+        ASSERT_EQ(store.FindAndReadEntryRecord(Name({{"CN", "x"}, {"OU", "S"}, {"O", "Acme"}}),
+                                               entry, mark),
+                  0);
     }
 }

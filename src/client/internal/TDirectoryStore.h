@@ -91,7 +91,11 @@ public:
     // Find and then ReadEntryRecord or SendRemoval of the canonical name, for a client that
     // needs no canonical name of its own: a code Find meets is returned as it is. A store that
     // finds an object without building its canonical name does both in one step.
-    virtual TNWCode FindAndReadEntryRecord(const TDottedName& name, std::string& entry) {
+    // A store that can send a removal of the object it read without finding it again gives
+    // `mark` a nonzero value for SendMarkedRemoval.
+    virtual TNWCode FindAndReadEntryRecord(const TDottedName& name, std::string& entry,
+                                           uint64_t& mark) {
+        mark = 0;
         TDottedName canonical;
         bool container = false;
         if (TNWCode code = Find(name, canonical, container)) {
@@ -106,6 +110,12 @@ public:
             return code;
         }
         return SendRemoval(canonical, keepEntry, ticket);
+    }
+    // SendRemoval of the object FindAndReadEntryRecord read and marked `mark`, when the
+    // store still knows it and it is still there: false when the caller is to send it by
+    // name instead.
+    virtual bool SendMarkedRemoval(uint64_t /*mark*/, bool /*keepEntry*/, uint64_t /*ticket*/) {
+        return false;
     }
     // The answer of one removal sent, in whatever order they come: 1 with it, 0 when none came
     // within `waitMilliseconds`, -1 when no removal is outstanding. Every removal sent gets

@@ -55,6 +55,9 @@ struct TWorkstationClient {
     std::unordered_map<TResultBuffer, TBuffer> buffers;
     bool recordListRequests = false;
     std::vector<std::string> listRequests;
+    // The full name of a read or a removal, reused: a deletion names one object for each,
+    // and its strings keep their room from one to the next.
+    TDottedName fullName;
 };
 
 TWorkstationClient& Client();

@@ -159,12 +159,34 @@ TNWCode TMemoryStore::FindAndSendRemoval(const TDottedName& name, bool keepEntry
     if (TNWCode code = FindEntry(name, entry)) {
         return code;
     }
+    SendFound(entry, keepEntry, ticket);
+    return 0;
+}
+
+void TMemoryStore::SendFound(TMemoryEntry* entry, bool keepEntry, uint64_t ticket) {
     if (PlainNamed(entry)) {
         sent.push_back(TSentRemoval{{}, keepEntry, ticket, entry});
     } else {
         sent.push_back(TSentRemoval{tree.NameOf(entry), keepEntry, ticket, nullptr});
     }
-    return 0;
+}
+
+// An entry is never taken out of the arena and never named anew, so one still in the tree
+// is the object its name found when it was read.
+bool TMemoryStore::SendMarkedRemoval(uint64_t mark, bool keepEntry, uint64_t ticket) {
+    while (!marked.empty() && marked.front().first < mark) {
+        marked.pop_front();
+    }
+    if (marked.empty() || marked.front().first != mark) {
+        return false;
+    }
+    TMemoryEntry* entry = marked.front().second;
+    marked.pop_front();
+    if (entry->removed) {
+        return false;
+    }
+    SendFound(entry, keepEntry, ticket);
+    return true;
 }
 
 const TDottedName& TMemoryStore::SentName(const TSentRemoval& removal) {
@@ -212,11 +234,14 @@ TNWCode TMemoryStore::ReadEntryRecord(const TDottedName& name, std::string& entr
             return code;
         }
     }
-    return ReadFromTree(name, entry);
+    TMemoryEntry* read = nullptr;
+    return ReadFromTree(name, entry, read);
 }
 
-TNWCode TMemoryStore::FindAndReadEntryRecord(const TDottedName& name, std::string& entry) {
+TNWCode TMemoryStore::FindAndReadEntryRecord(const TDottedName& name, std::string& entry,
+                                             uint64_t& mark) {
     entry.clear();
+    mark = 0;
     TMemoryEntry* target = nullptr;
     if (TNWCode code = FindEntry(name, target)) {
         return code;
@@ -224,18 +249,30 @@ TNWCode TMemoryStore::FindAndReadEntryRecord(const TDottedName& name, std::strin
     // Only a catch-up changes the tree between the two: without one the entry found is the
     // one its canonical name finds.
     auto now = std::chrono::steady_clock::now();
+    TNWCode code = 0;
     if (!CatchUpDue(now)) {
-        return ReadFromEntry(*target, entry);
+        code = ReadFromEntry(*target, entry);
+    } else {
+        TDottedName canonical = tree.NameOf(target);
+        if ((code = CatchUpNow(now)) != 0) {
+            return code;
+        }
+        code = ReadFromTree(canonical, entry, target);
     }
-    TDottedName canonical = tree.NameOf(target);
-    if (TNWCode code = CatchUpNow(now)) {
+    if (code != 0) {
         return code;
     }
-    return ReadFromTree(canonical, entry);
+    if (marked.size() == kMarksKept) {
+        marked.pop_front();
+    }
+    mark = ++lastMark;
+    marked.emplace_back(mark, target);
+    return 0;
 }
 
-TNWCode TMemoryStore::ReadFromTree(const TDottedName& name, std::string& text) {
-    TMemoryEntry* entry = nullptr;
+TNWCode TMemoryStore::ReadFromTree(const TDottedName& name, std::string& text,
+                                   TMemoryEntry*& entry) {
+    entry = nullptr;
     if (TNWCode code = FindNamed(name, entry)) {
         return code;
     }

@@ -10,6 +10,7 @@
 // was never answered.
 
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,8 +35,10 @@ public:
                          const TAcceptObject& accept, TIterationHandle& next) override;
     TNWCode Remove(const TDottedName& name) override;
     TNWCode ReadEntryRecord(const TDottedName& name, std::string& entry) override;
-    TNWCode FindAndReadEntryRecord(const TDottedName& name, std::string& entry) override;
+    TNWCode FindAndReadEntryRecord(const TDottedName& name, std::string& entry,
+                                   uint64_t& mark) override;
     TNWCode FindAndSendRemoval(const TDottedName& name, bool keepEntry, uint64_t ticket) override;
+    bool SendMarkedRemoval(uint64_t mark, bool keepEntry, uint64_t ticket) override;
     TNWCode RemoveKeepingEntry(const TDottedName& name, std::string& entry) override;
     TNWCode AddEntry(const std::string& entry) override;
     TNWCode CheckRemove(const TDottedName& name) override;
@@ -77,7 +80,9 @@ private:
     // The name `removal` was sent with: its own, or that of its entry.
     const TDottedName& SentName(const TSentRemoval& removal);
     TNWCode RemoveNow(const TDottedName& name, bool keepEntry, std::string& entry);
-    TNWCode ReadFromTree(const TDottedName& name, std::string& text);
+    TNWCode ReadFromTree(const TDottedName& name, std::string& text, TMemoryEntry*& entry);
+    // Sends the removal of an entry found: by the entry alone when its name is plain.
+    void SendFound(TMemoryEntry* entry, bool keepEntry, uint64_t ticket);
     TNWCode ReadFromEntry(TMemoryEntry& entry, std::string& text);
     bool SameLdifFile();
     TNWCode AddToTree(const TDottedName& name, const std::string& baseClass,
@@ -104,6 +109,12 @@ private:
     std::vector<TMemoryEntry*> batchEntries;  // of the batch being made, reused
     std::string records;                      // its journal records
     TDottedName entryName;                    // SentName's, reused
+    // The entries read and not yet sent, by mark, oldest first: a deletion sends its removals
+    // in the order it read them, so those passed over are gone for good. Marks only grow, so
+    // one from an earlier deletion never meets an entry of a later one.
+    std::deque<std::pair<uint64_t, TMemoryEntry*>> marked;
+    uint64_t lastMark = 0;
+    static constexpr size_t kMarksKept = 65536;
     // A record read back and its lines, reused: a deletion reads one per removal.
     std::string readBytes;
     std::vector<TLdifLine> readLines;
