@@ -81,6 +81,45 @@ TEST_F(ClientPersistenceTest, NamesThatNeedEscapesOrBase64SurviveTheJournal) {
     FreeContext();
 }
 
+// Removals sent in flight, as a deletion sends them: siblings share their parent's part of
+// the DN, which the records still escape, or put in base64 with the rest, as one alone would.
+TEST_F(ClientPersistenceTest, SiblingsSentInFlightGetTheRecordsEachWouldGetAlone) {
+    StartOn(std::string(kLdifAcmeAxBy) +
+            "\ndn: ou=a\\,b,ou=A,o=Acme\nobjectClass: organizationalUnit\n\n"
+            "dn: cn=plain,ou=a\\,b,ou=A,o=Acme\nobjectClass: inetOrgPerson\n\n"
+            "dn:: Y249SsO8cmdlbixvdT1hXCxiLG91PUEsbz1BY21l\nobjectClass: inetOrgPerson\n\n"
+            "dn: cn=\\ lead,ou=a\\,b,ou=A,o=Acme\nobjectClass: inetOrgPerson\n");
+    // Each batch in turn: a container's removal waits for its objects'.
+    const std::vector<std::vector<const char*>> batches = {
+        {".plain.a,b.A.Acme", ".J\xC3\xBCrgen.a,b.A.Acme", ". lead.a,b.A.Acme", ".x.A.Acme",
+         ".y.B.A.Acme"},
+        {".a,b.A.Acme"}};
+    uint64_t ticket = 1;
+    for (const auto& batch : batches) {
+        for (const char* name : batch) {
+            ASSERT_EQ(ClientSendRemoval(context, name, false, ticket++), 0) << name;
+        }
+        for (size_t taken = 0; taken < batch.size(); ++taken) {
+            uint64_t answered = 0;
+            TNWCode code = -1;
+            std::string entry;
+            std::string message;
+            ASSERT_EQ(ClientTakeRemovalAnswer(context, 0, answered, code, entry, message), 1);
+            EXPECT_EQ(code, 0) << answered;
+        }
+    }
+    EXPECT_EQ(workstation.ReadFile("tree.journal.ldif"),
+              "dn: cn=plain,ou=a\\,b,ou=A,o=Acme\nchangetype: delete\n\n"
+              "dn:: Y249SsO8cmdlbixvdT1hXCxiLG91PUEsbz1BY21l\nchangetype: delete\n\n"
+              "dn: cn=\\ lead,ou=a\\,b,ou=A,o=Acme\nchangetype: delete\n\n"
+              "dn: cn=x,ou=A,o=Acme\nchangetype: delete\n\n"
+              "dn: cn=y,ou=B,ou=A,o=Acme\nchangetype: delete\n\n"
+              "dn: ou=a\\,b,ou=A,o=Acme\nchangetype: delete\n\n");
+    Restart();
+    EXPECT_EQ(ListNames(".A.Acme"), (std::vector<std::string>{"B"}));
+    FreeContext();
+}
+
 // Two siblings share the first value of a multi-valued name: the values after it tell them
 // apart, and the one removed stays removed after a new start.
 TEST_F(ClientPersistenceTest, AMultiValuedNameIsMatchedByAllItsValuesAndSurvivesTheJournal) {

@@ -20,7 +20,7 @@ bool IsDnSpecial(char c) {
            c == '=' || c == '\0';
 }
 
-void AppendDnValue(const std::string& value, std::string& text) {
+void AppendDnValue(std::string_view value, std::string& text) {
     // Most values need no escape: appended whole.
     if (std::none_of(value.begin(), value.end(), IsDnSpecial) &&
         (value.empty() || (value.front() != ' ' && value.front() != '#' && value.back() != ' '))) {
@@ -42,15 +42,29 @@ void AppendDnValue(const std::string& value, std::string& text) {
     }
 }
 
-void AppendDnPart(const std::string& type, const std::string& value, std::string& dn) {
-    for (char c : type) {
-        dn += LowerAsciiChar(c);
-    }
+}  // namespace
+
+void AppendDnPart(std::string_view type, std::string_view value, std::string& dn) {
+    size_t start = dn.size();
+    dn.append(type);
+    std::transform(dn.begin() + static_cast<ptrdiff_t>(start), dn.end(),
+                   dn.begin() + static_cast<ptrdiff_t>(start), LowerAsciiChar);
     dn += '=';
     AppendDnValue(value, dn);
 }
 
-}  // namespace
+void AppendDn(const TDottedName& name, std::string& dn) {
+    for (size_t at = 0; at < name.size(); ++at) {
+        if (at > 0) {
+            dn += ',';
+        }
+        AppendDnPart(name[at].type, name[at].value, dn);
+        for (const TAva& part : name[at].more) {
+            dn += '+';
+            AppendDnPart(part.type, part.value, dn);
+        }
+    }
+}
 
 // libldap writes the line so for a value of printable ASCII that does not begin with a blank,
 // ':' or '<' nor end with a blank. It encodes passwords and ";binary" values whatever they
@@ -199,17 +213,12 @@ void AppendDnLine(const TDottedName& name, std::string& text) {
     // plain.
     size_t start = text.size();
     text += "dn: ";
-    size_t dnStart = text.size();
-    for (const TRdn& rdn : name) {
-        if (text.size() > dnStart) {
-            text += ',';
-        }
-        AppendDnPart(rdn.type, rdn.value, text);
-        for (const TAva& part : rdn.more) {
-            text += '+';
-            AppendDnPart(part.type, part.value, text);
-        }
-    }
+    AppendDn(name, text);
+    FinishDnLine(start, text);
+}
+
+void FinishDnLine(size_t start, std::string& text) {
+    size_t dnStart = start + 4;
     if (LdifLineIsPlain("dn", std::string_view(text).substr(dnStart))) {
         text += '\n';
         return;

@@ -32,3 +32,9 @@ void AppendLdifLine(std::string_view type, std::string_view value, std::string& 
 // unsafe in LDIF. One line, ending with a line break.
 std::string DnLine(const TDottedName& name);
 void AppendDnLine(const TDottedName& name, std::string& text);
+// The parts of that line, for a caller that writes the DN of many siblings: the DN of `name`
+// or of one component's part (RFC 4514, as libldap reads it), appended; and the line made of
+// "dn: " and a DN appended to `text` from `start` on.
+void AppendDn(const TDottedName& name, std::string& dn);
+void AppendDnPart(std::string_view type, std::string_view value, std::string& dn);
+void FinishDnLine(size_t start, std::string& text);

@@ -17,6 +17,9 @@
 
 namespace {
 
+// What follows the "dn:" line of a removal record, with the line that ends the record.
+constexpr std::string_view kRemovalChange = "changetype: delete\n\n";
+
 bool Lock(int file, int operation) {
     while (flock(file, operation) != 0) {
         if (errno != EINTR) {
@@ -308,7 +311,19 @@ TNWCode TJournal::CatchUp(TMemoryTree& tree) {
 
 void TJournal::AddRemovalRecord(const TDottedName& name, std::string& records) {
     AppendDnLine(name, records);
-    records.append("changetype: delete\n\n");
+    records.append(kRemovalChange);
+}
+
+void TJournal::AddRemovalRecord(std::string_view type, std::string_view value,
+                                std::string_view parentDn, std::string& records) {
+    size_t start = records.size();
+    records += "dn: ";
+    AppendDnPart(type, value, records);
+    if (!parentDn.empty()) {
+        records.append(",").append(parentDn);
+    }
+    FinishDnLine(start, records);
+    records.append(kRemovalChange);
 }
 
 TNWCode TJournal::AppendRecords(const std::string& records) {

@@ -44,6 +44,10 @@ public:
     TNWCode CatchUp(TMemoryTree& tree);
     // Adds the removal record of `name` to `records`, for AppendRecords.
     static void AddRemovalRecord(const TDottedName& name, std::string& records);
+    // The same for the entry `type`=`value` below the entry whose DN is `parentDn` (empty at
+    // the top): a batch removes siblings in a row, whose parent's DN is written once.
+    static void AddRemovalRecord(std::string_view type, std::string_view value,
+                                 std::string_view parentDn, std::string& records);
     // Appends the records with one write(), between BeginChange and EndChange and before the
     // caller makes their changes: all of them, or none on failure. There is no fsync: a
     // removal survives the program, not a power failure.

@@ -316,6 +316,25 @@ TNWCode TMemoryStore::CheckRemoval(const TSentRemoval& removal, std::string* ent
     return 0;
 }
 
+void TMemoryStore::AddRemovalRecord(const TSentRemoval& removal, const TMemoryEntry* entry) {
+    // Sent by an entry of one value at each level (PlainNamed): its parent's DN is that of the
+    // siblings before it, mostly.
+    if (entry != removal.entry || !removal.name.empty() || !entry->more.empty()) {
+        TJournal::AddRemovalRecord(entry == removal.entry ? SentName(removal) : tree.NameOf(entry),
+                                   records);
+        return;
+    }
+    if (entry->parent != recordParent) {
+        recordParent = entry->parent;
+        recordParentDn.clear();
+        if (recordParent != tree.Root()) {
+            tree.NameOf(recordParent, entryName);
+            AppendDn(entryName, recordParentDn);
+        }
+    }
+    TJournal::AddRemovalRecord(*entry->type, entry->value, recordParentDn, records);
+}
+
 size_t TMemoryStore::MakeBatch(const std::vector<TSentRemoval>& removals, size_t first,
                                std::deque<TRemovalAnswer>& answers) {
     auto start = std::chrono::steady_clock::now();
@@ -346,8 +365,7 @@ size_t TMemoryStore::MakeBatch(const std::vector<TSentRemoval>& removals, size_t
             entry->inBatch = true;
             batchEntries.push_back(entry);
             if (journal) {
-                TJournal::AddRemovalRecord(
-                    entry == removal.entry ? SentName(removal) : tree.NameOf(entry), records);
+                AddRemovalRecord(removal, entry);
             }
         }
         answers.push_back(std::move(answer));

@@ -69,6 +69,8 @@ private:
     // What removing `name` would meet as the batch stands; `entryText`, when not null, gets
     // the entry's record if ReadEntryRecord did not hand it out.
     TNWCode CheckRemoval(const TSentRemoval& removal, std::string* entryText, TMemoryEntry*& entry);
+    // The journal record of the removal of `entry`, which `removal` named, into `records`.
+    void AddRemovalRecord(const TSentRemoval& removal, const TMemoryEntry* entry);
     // tree.Find, without the search for the name Find just gave out: the client names an
     // object by its canonical name right after it finds it, for a read and then a removal.
     TNWCode FindNamed(const TDottedName& name, TMemoryEntry*& entry);
@@ -108,7 +110,10 @@ private:
     std::chrono::steady_clock::time_point caughtUpAt;
     std::vector<TMemoryEntry*> batchEntries;  // of the batch being made, reused
     std::string records;                      // its journal records
-    TDottedName entryName;                    // SentName's, reused
+    // The entry whose DN `recordParentDn` is, the parent of the last entry sent by itself.
+    const TMemoryEntry* recordParent = nullptr;
+    std::string recordParentDn;
+    TDottedName entryName;  // SentName's, reused
     // The entries read and not yet sent, by mark, oldest first: a deletion sends its removals
     // in the order it read them, so those passed over are gone for good. Marks only grow, so
     // one from an earlier deletion never meets an entry of a later one.
