@@ -91,6 +91,12 @@ TEST(LdifEntryText, ARecordIsItsOwnTextOnlyWhereWritingItAgainGivesItsBytes) {
         {"dn: x\ncn: J\xc3\xbcrgen\n", false},
         {"dn: x\ncn_x: a\n", false},
         {"dn: x\ncn:\n", false},
+        {"dn: x\ncn:", false},
+        {"dn: x\ncn: ", false},
+        {"dn: x\n\ncn: a\n", false},
+        {"dn: x\ncn: <a\n", false},
+        {"dn: x\ncn: :a\n", false},
+        {"dn: x\ncn: a\x7f\n", false},
     };
     for (const auto& [record, own] : cases) {
         SCOPED_TRACE(record);

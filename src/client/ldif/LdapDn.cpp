@@ -71,12 +71,18 @@ void AppendDn(const TDottedName& name, std::string& dn) {
 // hold, so a type with an option or a password's is left to it. The tests hold this to what
 // libldap writes, byte by byte.
 bool LdifLineIsPlain(std::string_view type, std::string_view value) {
-    if (value.empty() || value.front() == ' ' || value.front() == ':' || value.front() == '<' ||
-        value.back() == ' ' || type.find(';') != std::string_view::npos ||
-        SameTextAscii(type, "userPassword") || type == "2.5.4.35") {
-        return false;
-    }
-    return std::all_of(value.begin(), value.end(), [](char c) { return c >= ' ' && c <= '~'; });
+    return LdifTypeIsPlain(type) && LdifValueEdgesArePlain(value) &&
+           std::all_of(value.begin(), value.end(), IsPlainLdifByte);
+}
+
+bool LdifTypeIsPlain(std::string_view type) {
+    return type.find(';') == std::string_view::npos && !SameTextAscii(type, "userPassword") &&
+           type != "2.5.4.35";
+}
+
+bool LdifValueEdgesArePlain(std::string_view value) {
+    return !value.empty() && value.front() != ' ' && value.front() != ':' &&
+           value.front() != '<' && value.back() != ' ';
 }
 
 TDottedName DnToDottedName(const std::string& dn, std::string& problem) {

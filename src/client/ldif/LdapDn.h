@@ -23,8 +23,14 @@ std::string DottedNameToDn(const TDottedName& name);
 // An LDIF line "type: value", base64 ("type:: ") where libldap finds the value unsafe in
 // LDIF. One line, ending with a line break.
 std::string LdifLine(const std::string& type, const std::string& value);
-// Whether that line is "type: value" as it stands.
+// Whether that line is "type: value" as it stands: a plain type, a value with plain edges
+// and every byte of it plain.
 bool LdifLineIsPlain(std::string_view type, std::string_view value);
+bool LdifTypeIsPlain(std::string_view type);
+bool LdifValueEdgesArePlain(std::string_view value);
+constexpr bool IsPlainLdifByte(char c) {
+    return c >= ' ' && c <= '~';
+}
 // The same line added to `text`.
 void AppendLdifLine(std::string_view type, std::string_view value, std::string& text);
 

@@ -71,25 +71,36 @@ bool IsPlainTypeChar(char c) {
 
 }  // namespace
 
+// One pass over the bytes: a deletion asks this of every record it keeps.
 bool IsOwnEntryText(std::string_view record) {
     if (!record.starts_with("dn: ")) {
         return false;
     }
-    for (size_t at = 0; at < record.size();) {
-        size_t end = std::min(record.find('\n', at), record.size());
-        std::string_view line = record.substr(at, end - at);
-        size_t colon = line.find(':');
-        if (colon == 0 || colon == std::string_view::npos || colon + 1 == line.size() ||
-            line[colon + 1] != ' ') {
+    const char* at = record.data();
+    const char* end = at + record.size();
+    while (at < end) {
+        const char* typeStart = at;
+        while (at < end && IsPlainTypeChar(*at)) {
+            ++at;
+        }
+        if (at == typeStart || end - at < 2 || at[0] != ':' || at[1] != ' ') {
             return false;
         }
-        std::string_view type = line.substr(0, colon);
-        if (!std::all_of(type.begin(), type.end(), IsPlainTypeChar) ||
-            !LdifLineIsPlain(type, line.substr(colon + 2)) || SameTextAscii(type, "changetype") ||
-            IsOperationalAttribute(type)) {
+        std::string_view type(typeStart, static_cast<size_t>(at - typeStart));
+        at += 2;
+        const char* valueStart = at;
+        while (at < end && IsPlainLdifByte(*at)) {
+            ++at;
+        }
+        if (at < end && *at != '\n') {
             return false;
         }
-        at = end + 1;
+        std::string_view value(valueStart, static_cast<size_t>(at - valueStart));
+        if (!LdifValueEdgesArePlain(value) || !LdifTypeIsPlain(type) ||
+            SameTextAscii(type, "changetype") || IsOperationalAttribute(type)) {
+            return false;
+        }
+        ++at;
     }
     return true;
 }

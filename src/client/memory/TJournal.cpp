@@ -20,6 +20,17 @@ namespace {
 // What follows the "dn:" line of a removal record, with the line that ends the record.
 constexpr std::string_view kRemovalChange = "changetype: delete\n\n";
 
+// A line at a time, as memchr finds them: a batch's records are mostly short lines.
+unsigned long CountLineBreaks(std::string_view text) {
+    unsigned long breaks = 0;
+    for (const char* at = text.data();
+         const void* next = std::memchr(at, '\n', text.data() + text.size() - at);
+         at = static_cast<const char*>(next) + 1) {
+        ++breaks;
+    }
+    return breaks;
+}
+
 bool Lock(int file, int operation) {
     while (flock(file, operation) != 0) {
         if (errno != EINTR) {
@@ -368,7 +379,7 @@ TNWCode TJournal::Append(const std::string& record) {
         return kErrStoreFailure;
     }
     readEnd += static_cast<off_t>(record.size());
-    readLines += static_cast<unsigned long>(std::count(record.begin(), record.end(), '\n'));
+    readLines += CountLineBreaks(record);
     writtenEnd = readEnd;
     separator.clear();
     return 0;
