@@ -117,26 +117,33 @@ std::string DSStripLeadingDot(const std::string& name) {
 }
 
 std::string DSResolveName(const std::string& current, const std::string& entry) {
+    std::string name;
+    DSResolveName(current, entry, name);
+    return name;
+}
+
+void DSResolveName(const std::string& current, const std::string& entry, std::string& name) {
     if (entry.empty() || entry == ".") {
-        return current;
+        name = current;
+        return;
     }
     if (entry == kParentEntry || entry == "..") {
-        std::string name = TrimLeftChars(current, ".");
-        size_t dot = FirstSeparatorDot(name);
-        return dot == std::string::npos ? std::string(kRootName) : name.substr(dot + 1);
+        std::string above = TrimLeftChars(current, ".");
+        size_t dot = FirstSeparatorDot(above);
+        name = dot == std::string::npos ? std::string(kRootName) : above.substr(dot + 1);
+        return;
     }
     if (current.empty() || current == kRootName || entry.front() == '.') {
-        return DSAddLeadingDot(entry);
+        name = DSAddLeadingDot(entry);
+        return;
     }
-    // Made in one piece: the walk resolves a name for every object it visits.
-    std::string name;
-    name.reserve(entry.size() + current.size() + 1);
+    // Made in place: the walk resolves a name for every object it visits.
+    name.clear();
     if (current.front() == '.') {
         name.append(".").append(entry).append(current);
     } else {
         name.append(entry).append(".").append(current);
     }
-    return name;
 }
 
 void DSWhoAmI(TContextHandle ctx, std::string& name) {

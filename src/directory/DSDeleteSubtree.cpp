@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <vector>
 
 #include "ClientServerMessage.h"
 #include "D_NW.h"
@@ -80,6 +81,9 @@ struct TDeletion {
     off_t removedEnd = 0;
     // The sent and the answered behind them, at most `window`, then the kept not yet sent.
     std::deque<TPending> pending{};
+    // Items written, whose strings keep their room for the next objects: no more than
+    // `pending` holds at most.
+    std::vector<TPending> spare{};
     std::string text{};
     std::string lastState{};
     std::string message{};
@@ -151,10 +155,30 @@ void WriteLine(TDeletion& deletion, const TPending& item) {
     }
 }
 
+// An item for the next object, made of one written before where there is one: a deletion
+// makes one per object, and its strings keep the room they had.
+TPending NewItem(TDeletion& deletion) {
+    TPending item;
+    if (deletion.spare.empty()) {
+        return item;
+    }
+    TPending& used = deletion.spare.back();
+    for (std::string TPending::*text : {&TPending::label, &TPending::container, &TPending::entry,
+                                        &TPending::message, &TPending::name}) {
+        (used.*text).clear();
+        std::swap(item.*text, used.*text);
+    }
+    deletion.spare.pop_back();
+    return item;
+}
+
 // The lines of the answered removals at the head, in the order they were sent.
 void WriteAnswered(TDeletion& deletion) {
     while (!deletion.pending.empty() && deletion.pending.front().answered) {
         WriteLine(deletion, deletion.pending.front());
+        if (deletion.spare.size() < deletion.window + deletion.holdLimit) {
+            deletion.spare.push_back(std::move(deletion.pending.front()));
+        }
         deletion.pending.pop_front();
         deletion.sendFrom -= deletion.sendFrom > 0 ? 1 : 0;
         ++deletion.written;
@@ -237,7 +261,7 @@ void SendOne(TDeletion& deletion, TPending& item) {
         NotRemoved(deletion, item);
     }
     deletion.inFlight += item.answered ? 0 : 1;
-    std::string().swap(item.name);
+    item.name.clear();
 }
 
 // Sends the removals whose entries are synced, in order, until the window is full (or all of
@@ -404,10 +428,10 @@ void HoldLimit(TDeletion& deletion) {
 
 // One removal, or its plan: sent once what must come before it is answered, with its line
 // to follow. `inside` is the walk's name of the object when it is a container (everything
-// inside it waits to be answered first), and empty for a leaf object; `sendContext` and
-// `sendName` name the object for as long as the deletion runs.
+// inside it waits to be answered first), and empty for a leaf object; the item's context and
+// name name the object for as long as the deletion runs.
 void Send(TDeletion& deletion, TContextHandle ctx, const std::string& name, TPending item,
-          const std::string& inside, TContextHandle sendContext, std::string sendName) {
+          const std::string& inside) {
     if (deletion.hooks.before != nullptr &&
         !deletion.hooks.before(item.step, item.label, deletion.userData)) {
         deletion.stopFlag = true;
@@ -440,8 +464,6 @@ void Send(TDeletion& deletion, TContextHandle ctx, const std::string& name, TPen
         item.ticket = deletion.nextTicket++;
         if (deletion.undo != nullptr) {
             item.held = true;
-            item.context = sendContext;
-            item.name = std::move(sendName);
             ++deletion.held;
             deletion.pending.push_back(std::move(item));
             if (deletion.held >= deletion.holdLimit) {
@@ -489,14 +511,15 @@ void RemovingVisitor(const std::string& containerName, TNDSObj& rec, void* userD
     if (deletion.stopFlag || isContainer != (deletion.step == TDeleteStep::Container)) {
         return;
     }
-    TPending item;
+    TPending item = NewItem(deletion);
     item.step = deletion.step;
     DSObjectLabel(rec, item.label);
     item.container = containerName;
-    std::string resolved = DSResolveName(containerName, rec.objectName);
-    std::string inside = isContainer ? resolved : std::string();
-    Send(deletion, rec.context, rec.objectName, std::move(item), inside, deletion.sending,
-         DSAddLeadingDot(std::move(resolved)));
+    DSResolveName(containerName, rec.objectName, item.name);
+    std::string inside = isContainer ? item.name : std::string();
+    item.context = deletion.sending;
+    item.name = DSAddLeadingDot(std::move(item.name));
+    Send(deletion, rec.context, rec.objectName, std::move(item), inside);
 }
 
 // The walk hands its failures the deletion, which tells the caller's hook after the lines
@@ -553,7 +576,9 @@ bool DSDeleteSubtree(TContextHandle ctx, const std::string& container, uint32_t 
         TPending item;
         item.step = TDeleteStep::Top;
         item.label = container;
-        Send(deletion, ctx, container, std::move(item), container, ctx, container);
+        item.context = ctx;
+        item.name = container;
+        Send(deletion, ctx, container, std::move(item), container);
     }
     TakeAllAnswers(deletion);
     if (undo != nullptr && deletion.cutAt >= 0) {

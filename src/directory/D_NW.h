@@ -54,6 +54,8 @@ std::string DSStripLeadingDot(const std::string& name);
 // The entry a listing of containers shows first for going up; DSResolveName takes it too.
 constexpr const char* kParentEntry = "[ .. ]";
 std::string DSResolveName(const std::string& current, const std::string& entry);
+// The same into `name`, whose room is reused.
+void DSResolveName(const std::string& current, const std::string& entry, std::string& name);
 void DSWhoAmI(TContextHandle ctx, std::string& name);
 TNWCode DSRemoveObject(TContextHandle ctx, const std::string& name);
 // The object's entry as an LDIF record, nothing changed: what an undo file keeps before the
