@@ -441,20 +441,22 @@ TNWCode TMemoryStore::EntryText(const TMemoryEntry& entry, std::string& text) {
         text = DnLine(tree.NameOf(&entry)) + "objectClass: " + *entry.baseClass + "\n";
         return 0;
     }
-    std::string& bytes = readBytes;
-    TNWCode code = entry.record.inJournal ? journal->ReadRecord(entry.record, bytes)
-                                          : ReadFromLdif(entry.record, bytes);
+    // Read where it is handed out: most records are kept as they stand, when that is what
+    // parsing and writing them again would give.
+    TNWCode code = entry.record.inJournal ? journal->ReadRecord(entry.record, text)
+                                          : ReadFromLdif(entry.record, text);
     if (code != 0) {
+        text.clear();
         return code;
     }
-    // Kept as the record stands when that is what parsing and writing it again would give.
-    if (IsOwnEntryText(bytes)) {
-        text.assign(bytes);
+    if (IsOwnEntryText(text)) {
         if (text.back() != '\n') {
             text += '\n';
         }
         return 0;
     }
+    std::string& bytes = readBytes;
+    bytes.swap(text);
     std::vector<TLdifLine>& lines = readLines;
     std::string problem =
         ParsePlainLdifRecord(bytes, lines) ? std::string() : ParseLdifRecord(bytes, lines);
