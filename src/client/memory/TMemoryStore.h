@@ -47,6 +47,8 @@ public:
     TNWCode SendRemoval(const TDottedName& name, bool keepEntry, uint64_t ticket) override;
     int TakeAnswer(TRemovalAnswer& answer, int waitMilliseconds) override;
     uint32_t RemovalWindow() const override { return kBatchRemovals; }
+    // A batch's worth, so that one sync of an undo file serves one batch.
+    uint32_t KeptAhead() const override { return kBatchRemovals; }
 
     static constexpr uint32_t kBatchRemovals = 4096;
     static constexpr int kBatchMilliseconds = 20;
