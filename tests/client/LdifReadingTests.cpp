@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TWorkstationFixture.h"
@@ -35,6 +36,43 @@ TEST(PlainDn, ReadsWhatLibldapReadsAndLeavesTheRestToIt) {
         TDottedName plain;
         EXPECT_FALSE(ParsePlainDn(dn, plain));
         EXPECT_TRUE(plain.empty());
+    }
+}
+
+TEST(PlainDn, ADnReadAfterAnotherIsReadAsLibldapReadsItAlone) {
+    // The previous DN, then the next: siblings, DNs that share the bytes after the first
+    // comma but not a plain first RDN, and rows where one of the two is libldap's.
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"cn=u1,ou=C0,o=Bench", "cn=u2,ou=C0,o=Bench"},
+        {"cn=u1,ou=C0,o=Bench", "uid=longer value,ou=C0,o=Bench"},
+        {"cn=u1,ou=C0,o=Bench", "cn=u2,ou=c0,o=Bench"},
+        {"cn=u1,ou=C0,o=Bench", "cn=u2,ou=C1,o=Bench"},
+        {"cn=u1,ou=C0,o=Bench", "ou=C0,o=Bench"},
+        {"cn=u1,ou=C0,o=Bench", "o=Bench"},
+        {"o=Bench", "cn=u1,o=Bench"},
+        {"cn=c,ou=b,o=A", "cn=a\\,ou=b,o=A"},
+        {"cn=a,o=A", "cn=a ,o=A"},
+        {"cn=a,o=A", "cn=,o=A"},
+        {"cn=a,o=A", "cn=a+uid=b,o=A"},
+        {"cn=a,o=A", "cn,o=A"},
+        {"cn=a,o=A", ",o=A"},
+        {"cn=a\\,ou=b,o=A", "cn=c,ou=b,o=A"},
+        {"cn=x,ou= b,o=A", "cn=y,ou= b,o=A"},
+        {"cn=x,ou=b,o=A", "cn=y,ou=b,o=A,"},
+    };
+    for (const auto& [previous, dn] : rows) {
+        SCOPED_TRACE(previous + " then " + dn);
+        TDnReading reading;
+        TDottedName name;
+        std::string problem;
+        DnToDottedName(previous, name, problem, reading);
+        DnToDottedName(dn, name, problem, reading);
+        std::string alone;
+        TDottedName expected = DnToDottedNameByLibldap(dn, alone);
+        EXPECT_EQ(problem, alone);
+        if (alone.empty()) {
+            EXPECT_EQ(name, expected);
+        }
     }
 }
 

@@ -78,6 +78,18 @@ void DnToDottedName(const std::string& dn, TDottedName& name, std::string& probl
     }
 }
 
+void DnToDottedName(const std::string& dn, TDottedName& name, std::string& problem,
+                    TDnReading& reading) {
+    problem.clear();
+    reading.plain =
+        reading.plain ? ParsePlainDnAfter(dn, reading.previous, name) : ParsePlainDn(dn, name);
+    if (reading.plain) {
+        reading.previous = dn;
+    } else {
+        name = DnToDottedNameByLibldap(dn, problem);
+    }
+}
+
 TDottedName DnToDottedNameByLibldap(const std::string& dn, std::string& problem) {
     TDottedName name;
     problem.clear();

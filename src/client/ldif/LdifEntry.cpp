@@ -178,12 +178,18 @@ size_t LongestFormOf(const TDottedName& name) {
 }  // namespace
 
 std::string LdifEntryName(const TLdifEntry& entry, TDottedName& name, TLdifParsers parsers) {
+    TDnReading alone;
+    return LdifEntryName(entry, name, parsers, alone);
+}
+
+std::string LdifEntryName(const TLdifEntry& entry, TDottedName& name, TLdifParsers parsers,
+                          TDnReading& reading) {
     if (entry.dn.size() > kLongestDn) {
         return TooLong("the DN " + QuotedDn(entry.dn), entry.dn.size());
     }
     std::string problem;
     if (parsers == TLdifParsers::kPlainFirst) {
-        DnToDottedName(entry.dn, name, problem);
+        DnToDottedName(entry.dn, name, problem, reading);
     } else {
         name = DnToDottedNameByLibldap(entry.dn, problem);
     }

@@ -42,10 +42,11 @@ TMemoryEntry* FindParent(const TDottedName& parentName, TMemoryTree& tree) {
     return parent;
 }
 
-// `name` is the caller's, reused from entry to entry.
+// `name` and `reading` are the caller's, kept from entry to entry.
 std::string AddEntry(const TLdifEntry& entry, const TLdifReader& reader, TMemoryTree& tree,
-                     TParentCache& cache, TDottedName& name, TLdifParsers parsers) {
-    std::string problem = LdifEntryName(entry, name, parsers);
+                     TParentCache& cache, TDottedName& name, TDnReading& reading,
+                     TLdifParsers parsers) {
+    std::string problem = LdifEntryName(entry, name, parsers, reading);
     if (!problem.empty()) {
         return problem;
     }
@@ -115,12 +116,13 @@ TNWCode LoadLdif(const std::string& path, TMemoryTree& tree, TLdifSource& source
     // Kept from record to record, so that their strings need no allocation for each.
     TLdifEntry entry;
     TDottedName name;
+    TDnReading reading;
     while (reader.Next(lines, problem)) {
         if (problem.empty()) {
             ReadLdifEntry(lines, firstRecord, entry);
             problem = entry.problem;
             if (problem.empty() && !entry.dn.empty()) {
-                problem = AddEntry(entry, reader, tree, parents, name, parsers);
+                problem = AddEntry(entry, reader, tree, parents, name, reading, parsers);
             }
         }
         if (!problem.empty()) {

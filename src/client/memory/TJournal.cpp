@@ -98,7 +98,7 @@ std::string TJournal::ApplyRemoval(const std::string& dn, unsigned long line, TM
                                    TJournalReplay& replay) {
     std::string problem;
     TDottedName& name = replay.name;
-    DnToDottedName(dn, name, problem);
+    DnToDottedName(dn, name, problem, replay.reading);
     if (!problem.empty()) {
         return problem;
     }
