@@ -81,8 +81,11 @@ void DnToDottedName(const std::string& dn, TDottedName& name, std::string& probl
 void DnToDottedName(const std::string& dn, TDottedName& name, std::string& problem,
                     TDnReading& reading) {
     problem.clear();
-    reading.plain =
-        reading.plain ? ParsePlainDnAfter(dn, reading.previous, name) : ParsePlainDn(dn, name);
+    bool plainBefore = reading.plain;
+    reading.restAsBefore = false;
+    reading.plain = plainBefore
+                        ? ParsePlainDnAfter(dn, reading.previous, name, reading.restAsBefore)
+                        : ParsePlainDn(dn, name);
     if (reading.plain) {
         reading.previous = dn;
     } else {

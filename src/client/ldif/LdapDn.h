@@ -16,6 +16,8 @@ void DnToDottedName(const std::string& dn, TDottedName& name, std::string& probl
 struct TDnReading {
     std::string previous;
     bool plain = false;
+    // The last DN's RDNs after the first were the ones before it: the same parent's.
+    bool restAsBefore = false;
 };
 // The same for the next DN of such a row; `name` is left as the last call gave it.
 void DnToDottedName(const std::string& dn, TDottedName& name, std::string& problem,

@@ -14,4 +14,6 @@
 bool ParsePlainDn(std::string_view dn, TDottedName& name);
 // The same when `name` holds ParsePlainDn(previous), which was true: a DN whose RDNs after the
 // first are the previous one's, as a sibling's are, has only its first RDN read.
-bool ParsePlainDnAfter(std::string_view dn, std::string_view previous, TDottedName& name);
+// `restAsBefore`: so it was.
+bool ParsePlainDnAfter(std::string_view dn, std::string_view previous, TDottedName& name,
+                       bool& restAsBefore);
