@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "ClientReport.h"
-#include "TParsedLdif.h"
 #include "internal/DirectoryClasses.h"
 #include "ldif/LdapDn.h"
 #include "ldif/LdifEntry.h"
@@ -43,27 +42,34 @@ TMemoryEntry* FindParent(const TDottedName& parentName, TMemoryTree& tree) {
     return parent;
 }
 
-std::string AddEntry(const TParsedRecord& record, TMemoryTree& tree, TParentCache& cache) {
-    const TLdifEntry& entry = record.entry;
+// `name` and `reading` are the caller's, kept from entry to entry.
+std::string AddEntry(const TLdifEntry& entry, const TLdifReader& reader, TMemoryTree& tree,
+                     TParentCache& cache, TDottedName& name, TDnReading& reading,
+                     TLdifParsers parsers) {
+    std::string problem = LdifEntryName(entry, name, parsers, reading);
+    if (!problem.empty()) {
+        return problem;
+    }
     // Each entry keeps its record's length in 32 bits, to be read back for an undo file.
-    if (record.length > UINT32_MAX) {
+    if (reader.RecordLength() > UINT32_MAX) {
         return "the record of " + QuotedDn(entry.dn) + " is longer than 4 GiB";
     }
-    // The cache holds the parent of the entry before (made at the first entry, which follows
-    // none): a record of the same parent needs no comparison of names.
-    if (cache.entry == nullptr || (!record.sameParent && cache.name != record.parentName)) {
-        cache.name = record.parentName;
+    // The cache holds the parent of the entry before, whose DN `reading` has: one of the same
+    // parent needs no comparison of names.
+    if (cache.entry == nullptr || (!reading.restAsBefore && !IsParentName(cache.name, name))) {
+        cache.name.assign(name.begin() + 1, name.end());
         cache.entry = FindParent(cache.name, tree);
         if (cache.entry == nullptr) {
             return "the parent of " + QuotedDn(entry.dn) + " is not an earlier entry";
         }
     }
-    TMemoryEntry* added = tree.Add(cache.entry, record.rdn, entry.baseClass);
+    TMemoryEntry* added = tree.Add(cache.entry, name[0], entry.baseClass);
     if (added == nullptr) {
         return "the entry " + QuotedDn(entry.dn) + " is already there";
     }
-    added->record = TEntryRecord{record.offset, static_cast<uint32_t>(record.length), false};
-    return "";
+    added->record =
+        TEntryRecord{reader.RecordOffset(), static_cast<uint32_t>(reader.RecordLength()), false};
+    return problem;
 }
 
 }  // namespace
@@ -103,19 +109,29 @@ TNWCode LoadLdif(const std::string& path, TMemoryTree& tree, TLdifSource& source
         ClientReportAt(path, 0, source.file < 0 ? openProblem : std::strerror(errno));
         return kErrStoreFailure;
     }
-    // Records are parsed on a thread of their own while the tree is built here, in file
-    // order, so that the first refusal is the one reported.
-    TParsedLdif records(source.file, parsers);
+    TLdifReader reader(source.file, 0, 0);
+    reader.UseParsers(parsers);
+    std::vector<TLdifLine> lines;
+    std::string problem;
+    bool firstRecord = true;
     TParentCache parents;
-    while (const TParsedRecord* record = records.Next()) {
-        std::string problem = record->problem;
-        if (problem.empty() && !record->entry.dn.empty()) {
-            problem = AddEntry(*record, tree, parents);
+    // Kept from record to record, so that their strings need no allocation for each.
+    TLdifEntry entry;
+    TDottedName name;
+    TDnReading reading;
+    while (reader.Next(lines, problem)) {
+        if (problem.empty()) {
+            ReadLdifEntry(lines, firstRecord, entry);
+            problem = entry.problem;
+            if (problem.empty() && !entry.dn.empty()) {
+                problem = AddEntry(entry, reader, tree, parents, name, reading, parsers);
+            }
         }
         if (!problem.empty()) {
-            ClientReportAt(path, record->line, problem);
+            ClientReportAt(path, reader.RecordLine(), problem);
             return kErrStoreFailure;
         }
+        firstRecord = false;
     }
     return 0;
 }
