@@ -33,6 +33,63 @@ void DeleteArenaBlock(void* block) {
     std::free(block);
 }
 
+namespace {
+
+// Tables this large take blocks of their own, handed back when they are.
+constexpr size_t kLargestPooledTable = 256 * 1024;
+constexpr size_t kSmallestTable = sizeof(void*);
+
+size_t SizeClass(size_t bytes) {
+    size_t size = kSmallestTable;
+    size_t index = 0;
+    while (size < bytes) {
+        size *= 2;
+        ++index;
+    }
+    return index;
+}
+
+}  // namespace
+
+TTablePool::~TTablePool() {
+    for (void* block : blocks) {
+        DeleteArenaBlock(block);
+    }
+}
+
+void* TTablePool::Take(size_t bytes) {
+    if (bytes > kLargestPooledTable) {
+        return NewArenaBlock(bytes);
+    }
+    size_t index = SizeClass(bytes);
+    if (void* table = given[index]) {
+        std::memcpy(&given[index], table, sizeof(void*));
+        return table;
+    }
+    size_t size = kSmallestTable << index;
+    if (size > free) {
+        // The rest of the block is left: tables round to powers of two, so little is.
+        blocks.reserve(blocks.size() + 1);
+        blocks.push_back(NewArenaBlock(kHugePage));
+        next = static_cast<char*>(blocks.back());
+        free = kHugePage;
+    }
+    void* table = next;
+    next += size;
+    free -= size;
+    return table;
+}
+
+void TTablePool::Give(void* table, size_t bytes) {
+    if (bytes > kLargestPooledTable) {
+        DeleteArenaBlock(table);
+        return;
+    }
+    size_t index = SizeClass(bytes);
+    std::memcpy(table, &given[index], sizeof(void*));
+    given[index] = table;
+}
+
 TTextStore::~TTextStore() {
     for (char* block : blocks) {
         DeleteArenaBlock(block);

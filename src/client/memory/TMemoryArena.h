@@ -4,6 +4,7 @@
 // handed back before the arena goes: a removed entry keeps its place, as a listing's
 // position would.
 
+#include <array>
 #include <cstddef>
 #include <new>
 #include <string_view>
@@ -47,6 +48,42 @@ private:
     size_t blockSize;
     size_t used = 0;  // the items made in the last block
     std::vector<TItem*> blocks;
+};
+
+// Memory for tables that grow by doubling, as a container's children do: each size is
+// rounded up to a power of two, and a table given back waits on its size's list for the next
+// one of that size. Taken from huge-page blocks, since a million children otherwise cost
+// thousands of page faults of small pages, each on fresh memory.
+class TTablePool {
+public:
+    TTablePool() = default;
+    ~TTablePool();
+    TTablePool(const TTablePool&) = delete;
+    TTablePool& operator=(const TTablePool&) = delete;
+
+    void* Take(size_t bytes);
+    void Give(void* table, size_t bytes);
+
+private:
+    static constexpr size_t kSizes = 64;
+    std::array<void*, kSizes> given{};  // each a list linked through its tables' first word
+    std::vector<void*> blocks;          // from NewArenaBlock
+    char* next = nullptr;
+    size_t free = 0;  // bytes left at `next`
+};
+
+// A std::vector's allocator of a TTablePool.
+template <typename TItem>
+struct TTableAllocator {
+    using value_type = TItem;
+    explicit TTableAllocator(TTablePool& pool) : pool(&pool) {}
+    template <typename TOther>
+    TTableAllocator(const TTableAllocator<TOther>& other) : pool(other.pool) {}
+    TItem* allocate(size_t count) { return static_cast<TItem*>(pool->Take(count * sizeof(TItem))); }
+    void deallocate(TItem* table, size_t count) { pool->Give(table, count * sizeof(TItem)); }
+    bool operator==(const TTableAllocator& other) const { return pool == other.pool; }
+
+    TTablePool* pool;
 };
 
 // Text copied into blocks; each view handed out lives as long as the store.
