@@ -64,6 +64,16 @@ bool IsPlainTypeChar(char c) {
     return kPlainTypeChars[static_cast<unsigned char>(c)];
 }
 
+// `text` into `into`, copied straight over when the length is the same: the same line of the
+// record before, mostly, whose string is reused.
+void CopyInto(std::string& into, std::string_view text) {
+    if (into.size() == text.size()) {
+        std::memcpy(into.data(), text.data(), text.size());
+    } else {
+        into.assign(text);
+    }
+}
+
 }  // namespace
 
 int OpenLdifFile(const std::string& path, int flags, std::string& problem) {
@@ -185,8 +195,8 @@ bool ParsePlainLdifLine(std::string_view line, std::vector<TLdifLine>& lines, si
         lines.emplace_back();
     }
     TLdifLine& parsedLine = lines[parsed++];
-    parsedLine.type.assign(line.substr(0, colon));
-    parsedLine.value.assign(text);
+    CopyInto(parsedLine.type, line.substr(0, colon));
+    CopyInto(parsedLine.value, text);
     return true;
 }
 
