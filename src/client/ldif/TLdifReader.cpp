@@ -8,6 +8,7 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -62,6 +63,30 @@ constexpr std::array<bool, 256> kPlainTypeChars = [] {
 
 bool IsPlainTypeChar(char c) {
     return kPlainTypeChars[static_cast<unsigned char>(c)];
+}
+
+// Eight bytes at a time: a DN's value is long, and every value of a file is looked through.
+// A word holds a zero byte exactly when (word - 0x01..01) & ~word & 0x80..80 is not zero; a
+// carriage return is a zero byte of the word XOR 0x0d..0d.
+bool HoldsCrOrNul(std::string_view text) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHighs = 0x8080808080808080ULL;
+    constexpr uint64_t kCrs = kOnes * '\r';
+    size_t at = 0;
+    for (; at + sizeof(uint64_t) <= text.size(); at += sizeof(uint64_t)) {
+        uint64_t word = 0;
+        std::memcpy(&word, text.data() + at, sizeof(word));
+        uint64_t crs = word ^ kCrs;
+        if ((((word - kOnes) & ~word) | ((crs - kOnes) & ~crs)) & kHighs) {
+            return true;
+        }
+    }
+    for (; at < text.size(); ++at) {
+        if (text[at] == '\r' || text[at] == '\0') {
+            return true;
+        }
+    }
+    return false;
 }
 
 // `text` into `into`, copied straight over when the length is the same: the same line of the
@@ -184,12 +209,9 @@ bool ParsePlainLdifLine(std::string_view line, std::vector<TLdifLine>& lines, si
     while (value < line.size() && IsBlankBeforeValue(line[value])) {
         ++value;
     }
-    // One pass over the value, shorter than the calls that would look for each byte alone.
     std::string_view text = line.substr(value);
-    for (char c : text) {
-        if (c == '\r' || c == '\0') {
-            return false;
-        }
+    if (HoldsCrOrNul(text)) {
+        return false;
     }
     if (parsed == lines.size()) {
         lines.emplace_back();
