@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
@@ -68,25 +69,28 @@ bool IsPlainTypeChar(char c) {
 // Eight bytes at a time: a DN's value is long, and every value of a file is looked through.
 // A word holds a zero byte exactly when (word - 0x01..01) & ~word & 0x80..80 is not zero; a
 // carriage return is a zero byte of the word XOR 0x0d..0d.
-bool HoldsCrOrNul(std::string_view text) {
+bool WordHoldsCrOrNul(const char* bytes) {
     constexpr uint64_t kOnes = 0x0101010101010101ULL;
     constexpr uint64_t kHighs = 0x8080808080808080ULL;
     constexpr uint64_t kCrs = kOnes * '\r';
-    size_t at = 0;
-    for (; at + sizeof(uint64_t) <= text.size(); at += sizeof(uint64_t)) {
-        uint64_t word = 0;
-        std::memcpy(&word, text.data() + at, sizeof(word));
-        uint64_t crs = word ^ kCrs;
-        if ((((word - kOnes) & ~word) | ((crs - kOnes) & ~crs)) & kHighs) {
+    uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof(word));
+    uint64_t crs = word ^ kCrs;
+    return ((((word - kOnes) & ~word) | ((crs - kOnes) & ~crs)) & kHighs) != 0;
+}
+
+bool HoldsCrOrNul(std::string_view text) {
+    constexpr size_t kWord = sizeof(uint64_t);
+    if (text.size() < kWord) {
+        return std::any_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\0'; });
+    }
+    for (size_t at = 0; at + kWord <= text.size(); at += kWord) {
+        if (WordHoldsCrOrNul(text.data() + at)) {
             return true;
         }
     }
-    for (; at < text.size(); ++at) {
-        if (text[at] == '\r' || text[at] == '\0') {
-            return true;
-        }
-    }
-    return false;
+    // The last word overlaps the one before where the length is no multiple of eight.
+    return text.size() % kWord != 0 && WordHoldsCrOrNul(text.data() + text.size() - kWord);
 }
 
 // `text` into `into`, copied straight over when the length is the same: the same line of the
