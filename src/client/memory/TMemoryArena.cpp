@@ -121,11 +121,16 @@ void* TTablePool::Take(size_t bytes) {
     }
     size_t size = kSmallestTable << index;
     if (size > free) {
-        // The rest of the block is left: tables round to powers of two, so little is.
+        // The rest of the block is left: tables round to powers of two, so little is. A small
+        // tree's tables take a small block, as its names do; a large one's grow to huge pages.
+        fillingSize = fillingSize == 0 ? kFirstTextBlock : std::min(2 * fillingSize, kHugePage);
+        while (fillingSize < size) {
+            fillingSize *= 2;
+        }
         blocks.reserve(blocks.size() + 1);
-        blocks.push_back(ahead.Take());
+        blocks.push_back(fillingSize == kHugePage ? ahead.Take() : NewArenaBlock(fillingSize));
         next = static_cast<char*>(blocks.back());
-        free = kHugePage;
+        free = fillingSize;
     }
     void* table = next;
     next += size;

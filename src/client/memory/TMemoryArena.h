@@ -91,8 +91,9 @@ public:
 private:
     static constexpr size_t kSizes = 64;
     std::array<void*, kSizes> given{};  // each a list linked through its tables' first word
-    std::vector<void*> blocks;          // from `ahead`
+    std::vector<void*> blocks;          // from NewArenaBlock, or `ahead` once they are huge pages
     TBlocksAhead ahead;
+    size_t fillingSize = 0;  // of the block being filled
     char* next = nullptr;
     size_t free = 0;  // bytes left at `next`
 };
