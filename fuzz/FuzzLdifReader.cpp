@@ -20,6 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<TLdifLine> general;
     std::string problem;
     bool firstRecord = true;
+    // Kept from record to record, as the loader keeps them.
+    TDottedName name;
+    TDnReading reading;
     while (reader.Next(lines, problem)) {
         std::string record(reinterpret_cast<const char*>(data) + reader.RecordOffset(),
                            reader.RecordLength());
@@ -33,10 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             TLdifEntry entry = ReadLdifEntry(lines, firstRecord);
             problem = entry.problem;
             if (problem.empty() && !entry.dn.empty()) {
-                // The plain DN parser against libldap's on the same DN.
-                TDottedName name;
+                // The plain DN parser, after the DN before, against libldap's on the same DN.
                 TDottedName general;
-                problem = LdifEntryName(entry, name);
+                problem = LdifEntryName(entry, name, TLdifParsers::kPlainFirst, reading);
                 if (LdifEntryName(entry, general, TLdifParsers::kGeneralOnly) != problem ||
                     general != name) {
                     std::abort();

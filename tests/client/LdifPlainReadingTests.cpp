@@ -54,6 +54,32 @@ TEST(PlainLdif, GivesOpenLdapsLinesOrLeavesTheRecordToIt) {
     }
 }
 
+TEST(PlainLdif, FindsACarriageReturnOrNulAnywhereInAValueAndNothingElse) {
+    // Every place in values of every length up to three words, against the bytes next to
+    // them and those with the high bit. Not the first byte: blanks before a value, a carriage
+    // return among them, are skipped.
+    for (size_t length = 2; length <= 24; ++length) {
+        for (size_t at = 1; at < length; ++at) {
+            for (char byte : {'\r', '\0', '\x01', '\x0c', '\x0e', '\x80', '\x8d', '\xff'}) {
+                std::string value(length, 'v');
+                value[at] = byte;
+                std::string text = "dn: x\ndescription: " + value + "\n";
+                SCOPED_TRACE(std::to_string(length) + " bytes, byte " +
+                             std::to_string(static_cast<unsigned char>(byte)) + " at " +
+                             std::to_string(at));
+                std::vector<TLdifLine> plain;
+                bool taken = ParsePlainLdifRecord(text, plain);
+                EXPECT_EQ(taken, byte != '\r' && byte != '\0');
+                std::vector<TLdifLine> general;
+                if (taken) {
+                    EXPECT_EQ(General(text, general), "");
+                    EXPECT_EQ(plain, general);
+                }
+            }
+        }
+    }
+}
+
 // What a reader of one line at a time makes of `text`: each record's place, first line,
 // lines and problem, as TLdifReader must.
 struct TRecord {

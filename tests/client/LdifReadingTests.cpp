@@ -38,6 +38,50 @@ TEST(PlainDn, ReadsWhatLibldapReadsAndLeavesTheRestToIt) {
     }
 }
 
+TEST(PlainDn, ADnReadAfterAnotherIsReadAsLibldapReadsItAlone) {
+    // The previous DN, then the next, and whether the next is told to have the previous one's
+    // parent: siblings, DNs that share the bytes after the first comma but not a plain first
+    // RDN, and rows where one of the two is libldap's.
+    struct TRow {
+        std::string previous;
+        std::string dn;
+        bool sibling;
+    };
+    const std::vector<TRow> rows = {
+        {"cn=u1,ou=C0,o=Bench", "cn=u2,ou=C0,o=Bench", true},
+        {"cn=u1,ou=C0,o=Bench", "uid=longer value,ou=C0,o=Bench", true},
+        {"cn=u1,ou=C0,o=Bench", "cn=u2,ou=c0,o=Bench", false},
+        {"cn=u1,ou=C0,o=Bench", "cn=u2,ou=C1,o=Bench", false},
+        {"cn=u1,ou=C0,o=Bench", "ou=C0,o=Bench", false},
+        {"cn=u1,ou=C0,o=Bench", "o=Bench", false},
+        {"o=Bench", "cn=u1,o=Bench", false},
+        {"cn=c,ou=b,o=A", "cn=a\\,ou=b,o=A", false},
+        {"cn=a,o=A", "cn=a ,o=A", false},
+        {"cn=a,o=A", "cn=,o=A", false},
+        {"cn=a,o=A", "cn=a+uid=b,o=A", false},
+        {"cn=a,o=A", "cn,o=A", false},
+        {"cn=a,o=A", ",o=A", false},
+        {"cn=a\\,ou=b,o=A", "cn=c,ou=b,o=A", false},
+        {"cn=x,ou= b,o=A", "cn=y,ou= b,o=A", false},
+        {"cn=x,ou=b,o=A", "cn=y,ou=b,o=A,", false},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.previous + " then " + row.dn);
+        TDnReading reading;
+        TDottedName name;
+        std::string problem;
+        DnToDottedName(row.previous, name, problem, reading);
+        DnToDottedName(row.dn, name, problem, reading);
+        std::string alone;
+        TDottedName expected = DnToDottedNameByLibldap(row.dn, alone);
+        EXPECT_EQ(problem, alone);
+        if (alone.empty()) {
+            EXPECT_EQ(name, expected);
+        }
+        EXPECT_EQ(reading.restAsBefore, row.sibling);
+    }
+}
+
 TEST(LdifEntry, AnAttributeDescriptionIsANameOrAnOidWithOptions) {
     for (const char* text : {"cn", "c", "userCertificate;binary", "cn;lang-en;x-1", "2.5.4.3",
                              "x-Type2", "2.5.4.3;binary"}) {

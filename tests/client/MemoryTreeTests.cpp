@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "memory/TMemoryArena.h"
 #include "memory/TMemoryTree.h"
 
 namespace {
@@ -78,6 +79,45 @@ TEST(MemoryTree, ChildrenAreFoundByValueThroughAnyOrderOfRemovals) {
         }
     }
     EXPECT_FALSE(parent->HasChildren());
+}
+
+// Blocks from the third on are made ahead on a thread; each item must still be its own.
+TEST(MemoryArena, ItemsOfManyBlocksAreEachTheirOwn) {
+    TBlockArena<size_t> arena(100);
+    std::vector<size_t*> items;
+    for (size_t i = 0; i < 5000; ++i) {
+        items.push_back(arena.New());
+        EXPECT_EQ(*items.back(), 0u);
+        *items.back() = i;
+    }
+    for (size_t i = 0; i < items.size(); ++i) {
+        ASSERT_EQ(*items[i], i);
+    }
+}
+
+TEST(MemoryArena, TablesGivenBackAreTakenAgainAndTablesInUseNeverMeet) {
+    TTablePool pool;
+    // Sizes on both sides of the largest pooled one, given back in turns as a growing table's.
+    std::vector<std::pair<size_t*, size_t>> live;
+    for (size_t round = 0; round < 3; ++round) {
+        for (size_t count = 1; count <= 128 * 1024; count *= 2) {
+            auto* table = static_cast<size_t*>(pool.Take(count * sizeof(size_t)));
+            for (size_t i = 0; i < count; ++i) {
+                table[i] = count;
+            }
+            live.emplace_back(table, count);
+        }
+        for (size_t i = round % 2; i < live.size(); i += 2) {
+            pool.Give(live[i].first, live[i].second * sizeof(size_t));
+            live[i].first = nullptr;
+        }
+        std::erase_if(live, [](const auto& table) { return table.first == nullptr; });
+    }
+    for (const auto& [table, count] : live) {
+        for (size_t i = 0; i < count; ++i) {
+            ASSERT_EQ(table[i], count);
+        }
+    }
 }
 
 }  // namespace

@@ -98,6 +98,21 @@ void DnToDottedName(const std::string& dn, TDottedName& name, std::string& probl
     }
 }
 
+void DnToDottedName(const std::string& dn, TDottedName& name, std::string& problem,
+                    TDnReading& reading) {
+    problem.clear();
+    bool plainBefore = reading.plain;
+    reading.restAsBefore = false;
+    reading.plain = plainBefore
+                        ? ParsePlainDnAfter(dn, reading.previous, name, reading.restAsBefore)
+                        : ParsePlainDn(dn, name);
+    if (reading.plain) {
+        reading.previous = dn;
+    } else {
+        name = DnToDottedNameByLibldap(dn, problem);
+    }
+}
+
 TDottedName DnToDottedNameByLibldap(const std::string& dn, std::string& problem) {
     TDottedName name;
     problem.clear();

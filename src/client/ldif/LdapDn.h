@@ -11,6 +11,17 @@
 TDottedName DnToDottedName(const std::string& dn, std::string& problem);
 // The same into `name`, reusing what it holds (see ParsePlainDn).
 void DnToDottedName(const std::string& dn, TDottedName& name, std::string& problem);
+// What a reader of many DNs in a row keeps from one to the next: the last DN, when `name`
+// holds its plain reading. Siblings follow each other, and share all but their first RDN.
+struct TDnReading {
+    std::string previous;
+    bool plain = false;
+    // The last DN's RDNs after the first were the ones before it: the same parent's.
+    bool restAsBefore = false;
+};
+// The same for the next DN of such a row; `name` is left as the last call gave it.
+void DnToDottedName(const std::string& dn, TDottedName& name, std::string& problem,
+                    TDnReading& reading);
 // The same through libldap alone, which DnToDottedName leaves the DNs to that ParsePlainDn
 // does not read.
 TDottedName DnToDottedNameByLibldap(const std::string& dn, std::string& problem);

@@ -1,5 +1,8 @@
 #include "LdifEntry.h"
 
+#include <algorithm>
+#include <array>
+
 #include "EscapedText.h"
 #include "LdapDn.h"
 
@@ -22,14 +25,23 @@ bool IsAscii(std::string_view text) {
     return high < 0x80;
 }
 
+// Looked up rather than worked out: every type of a million records goes through here.
+constexpr std::array<bool, 256> kKeyChars = [] {
+    std::array<bool, 256> key{};
+    for (int c = 0; c < 256; ++c) {
+        key[c] =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+    }
+    return key;
+}();
+
+bool IsKeyChar(char c) {
+    return kKeyChars[static_cast<unsigned char>(c)];
+}
+
 // Letters, digits and hyphens: an option, or a type's name after its first letter.
 bool IsKeyChars(std::string_view text) {
-    for (char c : text) {
-        if (!IsLetter(c) && !IsDigit(c) && c != '-') {
-            return false;
-        }
-    }
-    return !text.empty();
+    return !text.empty() && std::all_of(text.begin(), text.end(), IsKeyChar);
 }
 
 // Digits with single dots between.
@@ -46,15 +58,14 @@ bool IsOid(std::string_view text) {
     return true;
 }
 
-// The values a client hands out as text, where a NUL would cut them short; every other value
-// is bytes with a length.
-bool IsTextOnly(std::string_view type) {
-    return SameTextAscii(type, "objectclass") || SameTextAscii(type, "structuralobjectclass");
-}
-
 }  // namespace
 
 bool IsAttributeDescription(std::string_view text) {
+    // Most types are a name without options: told in one pass.
+    if (!text.empty() && IsLetter(text.front()) &&
+        std::all_of(text.begin() + 1, text.end(), IsKeyChar)) {
+        return true;
+    }
     size_t end = text.find(';');
     std::string_view type = text.substr(0, end);
     bool named =
@@ -125,13 +136,16 @@ void ReadLdifEntry(const std::vector<TLdifLine>& lines, bool firstRecord, TLdifE
             entry.problem = "\"" + lines[i].type + "\" is not an attribute description";
             return;
         }
-        if (IsTextOnly(type) && lines[i].value.find('\0') != std::string::npos) {
+        // Each type is matched once: those of a class are the values handed out as text.
+        bool objectClass = SameTextAscii(type, "objectclass");
+        bool structural = !objectClass && SameTextAscii(type, "structuralobjectclass");
+        if ((objectClass || structural) && lines[i].value.find('\0') != std::string::npos) {
             entry.problem = "the value of \"" + lines[i].type + "\" holds a NUL byte";
             return;
         }
-        if (SameTextAscii(type, "objectclass")) {
+        if (objectClass) {
             lastObjectClass = &lines[i].value;
-        } else if (SameTextAscii(type, "structuralobjectclass")) {
+        } else if (structural) {
             structuralClass = &lines[i].value;
         } else if (SameTextAscii(type, "changetype") && !SameTextAscii(lines[i].value, "add")) {
             entry.problem = "a change record (changetype: " + lines[i].value + ") is no entry";
@@ -178,12 +192,18 @@ size_t LongestFormOf(const TDottedName& name) {
 }  // namespace
 
 std::string LdifEntryName(const TLdifEntry& entry, TDottedName& name, TLdifParsers parsers) {
+    TDnReading alone;
+    return LdifEntryName(entry, name, parsers, alone);
+}
+
+std::string LdifEntryName(const TLdifEntry& entry, TDottedName& name, TLdifParsers parsers,
+                          TDnReading& reading) {
     if (entry.dn.size() > kLongestDn) {
         return TooLong("the DN " + QuotedDn(entry.dn), entry.dn.size());
     }
     std::string problem;
     if (parsers == TLdifParsers::kPlainFirst) {
-        DnToDottedName(entry.dn, name, problem);
+        DnToDottedName(entry.dn, name, problem, reading);
     } else {
         name = DnToDottedNameByLibldap(entry.dn, problem);
     }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "LdapDn.h"
 #include "TDottedName.h"
 #include "TLdifReader.h"
 
@@ -28,3 +29,6 @@ void ReadLdifEntry(const std::vector<TLdifLine>& lines, bool firstRecord, TLdifE
 // reused (see ParsePlainDn).
 std::string LdifEntryName(const TLdifEntry& entry, TDottedName& name,
                           TLdifParsers parsers = TLdifParsers::kPlainFirst);
+// The same for the next record of a file read in order: see TDnReading.
+std::string LdifEntryName(const TLdifEntry& entry, TDottedName& name, TLdifParsers parsers,
+                          TDnReading& reading);

@@ -96,3 +96,22 @@ bool ParsePlainDn(std::string_view dn, TDottedName& name) {
     name.resize(count);
     return count > 0;
 }
+
+bool ParsePlainDnAfter(std::string_view dn, std::string_view previous, TDottedName& name,
+                       bool& restAsBefore) {
+    // In a plain DN the first comma ends the first RDN. When the rest is the previous DN's
+    // rest byte for byte, it reads as the components `name` holds from that one.
+    size_t comma = dn.find(',');
+    size_t previousComma = previous.find(',');
+    if (name.size() >= 2 && comma != std::string_view::npos &&
+        previousComma != std::string_view::npos &&
+        dn.substr(comma) == previous.substr(previousComma)) {
+        size_t at = 0;
+        restAsBefore = ParsePlainRdn(dn.substr(0, comma), at, name[0]) && at == comma;
+        if (restAsBefore) {
+            return true;
+        }
+    }
+    restAsBefore = false;
+    return ParsePlainDn(dn, name);
+}

@@ -12,3 +12,8 @@
 // components `name` holds are reused, so that a name of the same depth as the one before
 // costs no allocation.
 bool ParsePlainDn(std::string_view dn, TDottedName& name);
+// The same when `name` holds ParsePlainDn(previous), which was true: a DN whose RDNs after the
+// first are the previous one's, as a sibling's are, has only its first RDN read.
+// `restAsBefore`: so it was.
+bool ParsePlainDnAfter(std::string_view dn, std::string_view previous, TDottedName& name,
+                       bool& restAsBefore);

@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -62,6 +64,43 @@ constexpr std::array<bool, 256> kPlainTypeChars = [] {
 
 bool IsPlainTypeChar(char c) {
     return kPlainTypeChars[static_cast<unsigned char>(c)];
+}
+
+// Eight bytes at a time: a DN's value is long, and every value of a file is looked through.
+// A word holds a zero byte exactly when (word - 0x01..01) & ~word & 0x80..80 is not zero; a
+// carriage return is a zero byte of the word XOR 0x0d..0d.
+bool WordHoldsCrOrNul(const char* bytes) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHighs = 0x8080808080808080ULL;
+    constexpr uint64_t kCrs = kOnes * '\r';
+    uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof(word));
+    uint64_t crs = word ^ kCrs;
+    return ((((word - kOnes) & ~word) | ((crs - kOnes) & ~crs)) & kHighs) != 0;
+}
+
+bool HoldsCrOrNul(std::string_view text) {
+    constexpr size_t kWord = sizeof(uint64_t);
+    if (text.size() < kWord) {
+        return std::any_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\0'; });
+    }
+    for (size_t at = 0; at + kWord <= text.size(); at += kWord) {
+        if (WordHoldsCrOrNul(text.data() + at)) {
+            return true;
+        }
+    }
+    // The last word overlaps the one before where the length is no multiple of eight.
+    return text.size() % kWord != 0 && WordHoldsCrOrNul(text.data() + text.size() - kWord);
+}
+
+// `text` into `into`, copied straight over when the length is the same: the same line of the
+// record before, mostly, whose string is reused.
+void CopyInto(std::string& into, std::string_view text) {
+    if (into.size() == text.size()) {
+        std::memcpy(into.data(), text.data(), text.size());
+    } else {
+        into.assign(text);
+    }
 }
 
 }  // namespace
@@ -174,19 +213,16 @@ bool ParsePlainLdifLine(std::string_view line, std::vector<TLdifLine>& lines, si
     while (value < line.size() && IsBlankBeforeValue(line[value])) {
         ++value;
     }
-    // One pass over the value, shorter than the calls that would look for each byte alone.
     std::string_view text = line.substr(value);
-    for (char c : text) {
-        if (c == '\r' || c == '\0') {
-            return false;
-        }
+    if (HoldsCrOrNul(text)) {
+        return false;
     }
     if (parsed == lines.size()) {
         lines.emplace_back();
     }
     TLdifLine& parsedLine = lines[parsed++];
-    parsedLine.type.assign(line.substr(0, colon));
-    parsedLine.value.assign(text);
+    CopyInto(parsedLine.type, line.substr(0, colon));
+    CopyInto(parsedLine.value, text);
     return true;
 }
 

@@ -42,10 +42,11 @@ TMemoryEntry* FindParent(const TDottedName& parentName, TMemoryTree& tree) {
     return parent;
 }
 
-// `name` is the caller's, reused from entry to entry.
+// `name` and `reading` are the caller's, kept from entry to entry.
 std::string AddEntry(const TLdifEntry& entry, const TLdifReader& reader, TMemoryTree& tree,
-                     TParentCache& cache, TDottedName& name, TLdifParsers parsers) {
-    std::string problem = LdifEntryName(entry, name, parsers);
+                     TParentCache& cache, TDottedName& name, TDnReading& reading,
+                     TLdifParsers parsers) {
+    std::string problem = LdifEntryName(entry, name, parsers, reading);
     if (!problem.empty()) {
         return problem;
     }
@@ -53,7 +54,9 @@ std::string AddEntry(const TLdifEntry& entry, const TLdifReader& reader, TMemory
     if (reader.RecordLength() > UINT32_MAX) {
         return "the record of " + QuotedDn(entry.dn) + " is longer than 4 GiB";
     }
-    if (cache.entry == nullptr || !IsParentName(cache.name, name)) {
+    // The cache holds the parent of the entry before, whose DN `reading` has: one of the same
+    // parent needs no comparison of names.
+    if (cache.entry == nullptr || (!reading.restAsBefore && !IsParentName(cache.name, name))) {
         cache.name.assign(name.begin() + 1, name.end());
         cache.entry = FindParent(cache.name, tree);
         if (cache.entry == nullptr) {
@@ -115,12 +118,13 @@ TNWCode LoadLdif(const std::string& path, TMemoryTree& tree, TLdifSource& source
     // Kept from record to record, so that their strings need no allocation for each.
     TLdifEntry entry;
     TDottedName name;
+    TDnReading reading;
     while (reader.Next(lines, problem)) {
         if (problem.empty()) {
             ReadLdifEntry(lines, firstRecord, entry);
             problem = entry.problem;
             if (problem.empty() && !entry.dn.empty()) {
-                problem = AddEntry(entry, reader, tree, parents, name, parsers);
+                problem = AddEntry(entry, reader, tree, parents, name, reading, parsers);
             }
         }
         if (!problem.empty()) {

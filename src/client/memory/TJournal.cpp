@@ -79,7 +79,9 @@ std::string ReadChange(const std::vector<TLdifLine>& lines, bool firstRecord,
 // addition changes no name that is already there.
 TNWCode FindRemoved(const TDottedName& name, TMemoryTree& tree, TJournalReplay& replay,
                     TMemoryEntry*& entry) {
-    if (replay.parent != nullptr && IsParentName(replay.parentName, name)) {
+    // A DN whose rest is the last removal's names the same parent, without a comparison.
+    if (replay.parent != nullptr &&
+        (replay.reading.restAsBefore || IsParentName(replay.parentName, name))) {
         return tree.FindChildOf(replay.parent, name[0], entry);
     }
     replay.parent = nullptr;
@@ -112,7 +114,7 @@ std::string TJournal::ApplyRemoval(const std::string& dn, unsigned long line, TM
                                    TJournalReplay& replay) {
     std::string problem;
     TDottedName& name = replay.name;
-    DnToDottedName(dn, name, problem);
+    DnToDottedName(dn, name, problem, replay.reading);
     if (!problem.empty()) {
         return problem;
     }

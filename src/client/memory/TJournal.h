@@ -15,11 +15,13 @@
 
 #include "NTypes.h"
 #include "TMemoryTree.h"
+#include "ldif/LdapDn.h"
 #include "ldif/TLdifReader.h"
 
 // What a replay keeps from one removal to the next.
 struct TJournalReplay {
     TDottedName name;                // the removal's, its strings reused for the next
+    TDnReading reading;              // of the removals' DNs, into `name`
     TMemoryEntry* parent = nullptr;  // where the last removal was found, named parentName
     TDottedName parentName;
 };

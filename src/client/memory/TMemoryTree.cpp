@@ -30,11 +30,11 @@ bool SameValueKey(const TMemoryEntry& entry, const TRdn& rdn) {
                                                   : RdnValueKey(RdnOf(entry)) == RdnValueKey(rdn);
 }
 
-size_t HomeOf(uint32_t hash, const std::vector<TMemoryEntry*>& slots) {
+size_t HomeOf(uint32_t hash, const TChildSlots& slots) {
     return hash & (slots.size() - 1);
 }
 
-void Place(std::vector<TMemoryEntry*>& slots, TMemoryEntry* entry) {
+void Place(TChildSlots& slots, TMemoryEntry* entry) {
     size_t at = HomeOf(entry->valueHash, slots);
     while (slots[at] != nullptr) {
         at = (at + 1) & (slots.size() - 1);
@@ -44,7 +44,8 @@ void Place(std::vector<TMemoryEntry*>& slots, TMemoryEntry* entry) {
 
 void Index(TMemoryChildren& children, TMemoryEntry* entry) {
     if ((static_cast<size_t>(children.live) + 1) * 2 > children.byValue.size()) {
-        std::vector<TMemoryEntry*> old(std::max<size_t>(8, children.byValue.size() * 2), nullptr);
+        TChildSlots old(std::max<size_t>(8, children.byValue.size() * 2), nullptr,
+                        children.byValue.get_allocator());
         old.swap(children.byValue);
         for (TMemoryEntry* child : old) {
             if (child != nullptr) {
@@ -58,7 +59,7 @@ void Index(TMemoryChildren& children, TMemoryEntry* entry) {
 // Takes `entry` out, moving back the children probed past it so that none is cut off from
 // its home slot.
 void Unindex(TMemoryChildren& children, const TMemoryEntry* entry) {
-    std::vector<TMemoryEntry*>& slots = children.byValue;
+    TChildSlots& slots = children.byValue;
     size_t mask = slots.size() - 1;
     size_t hole = HomeOf(entry->valueHash, slots);
     while (slots[hole] != entry) {
@@ -81,7 +82,7 @@ void Unindex(TMemoryChildren& children, const TMemoryEntry* entry) {
 template <typename TVisit>
 void ForEachSameValue(const TMemoryChildren& children, uint32_t hash, const TRdn& rdn,
                       TVisit visit) {
-    const std::vector<TMemoryEntry*>& slots = children.byValue;
+    const TChildSlots& slots = children.byValue;
     if (slots.empty()) {
         return;
     }
@@ -158,7 +159,7 @@ TMemoryEntry* TMemoryTree::Add(TMemoryEntry* parent, const TRdn& rdn,
         return nullptr;
     }
     if (!parent->children) {
-        parent->children = std::make_unique<TMemoryChildren>();
+        parent->children = std::make_unique<TMemoryChildren>(tables);
     }
     parent->containerClass = true;
     TMemoryChildren& children = *parent->children;

@@ -26,14 +26,21 @@ struct TEntryRecord {
     bool inJournal = false;
 };
 
+// A container's tables of its children, in the tree's TTablePool.
+using TChildSlots = std::vector<TMemoryEntry*, TTableAllocator<TMemoryEntry*>>;
+
 struct TMemoryChildren {
+    explicit TMemoryChildren(TTablePool& pool)
+        : byPosition(TTableAllocator<TMemoryEntry*>(pool)),
+          byValue(TTableAllocator<TMemoryEntry*>(pool)) {}
+
     // Indexed by position; a removed child leaves an empty slot, so that the positions that
     // listings went on from still stand. A slot costs less than a node of an ordered map.
-    std::vector<TMemoryEntry*> byPosition;
+    TChildSlots byPosition;
     uint32_t live = 0;  // the slots not empty
     // The live children by the hash of their RdnValueKey: open addressing, probed in turn, a
     // power of two in size and at most half full. No node per child, as a hash map has.
-    std::vector<TMemoryEntry*> byValue;
+    TChildSlots byValue;
 };
 
 // The parts after the first of a multi-valued name. Most names have none: an entry holds a
@@ -108,6 +115,8 @@ private:
     // `last`: what the call before gave, which siblings in a row mostly share.
     const std::string* Shared(const std::string& text, const std::string*& last);
 
+    // First, so that it goes last: the entries' tables are given back to it.
+    TTablePool tables;
     TMemoryEntry root;
     TBlockArena<TMemoryEntry> entries{(2 << 20) / sizeof(TMemoryEntry)};  // a huge page each
     TTextStore values;
