@@ -61,38 +61,33 @@ void TListBoxModel::Publish() {
     if (arrivals.empty()) {
         return;
     }
-    std::vector<std::string> waiting = std::move(arrivals);
-    arrivals.clear();
-    if (sorted) {
-        PublishInOrder(rows.FileInOrder(std::move(waiting)));
-        return;
-    }
-    for (const std::string& text : waiting) {
+    // The lines go out of their own vector first, so that whatever the view does while it is
+    // told finds none waiting; the two vectors trade places and keep their memory.
+    std::swap(arrivals, publishing);
+    for (const std::string& text : publishing) {
         Measure(text);
     }
+    if (sorted) {
+        PublishInOrder();
+        return;
+    }
     int first = rows.Count();
-    beginInsertRows(QModelIndex(), first, first + static_cast<int>(waiting.size()) - 1);
-    rows.Append(std::move(waiting));
+    beginInsertRows(QModelIndex(), first, first + static_cast<int>(publishing.size()) - 1);
+    rows.Append(publishing);
     endInsertRows();
 }
 
 // The waiting lines land all over the list, so the view is told once that the rows
 // changed, and every index it keeps (the selection, the current line) moves down by the
 // lines that landed before it.
-void TListBoxModel::PublishInOrder(std::vector<TListBoxRows::TFiledLine>&& filed) {
+void TListBoxModel::PublishInOrder() {
     emit layoutAboutToBeChanged();
-    for (const TListBoxRows::TFiledLine& line : filed) {
-        Measure(line.text);
-    }
+    rows.MergeInOrder(publishing);
     QModelIndexList kept = persistentIndexList();
     QModelIndexList moved;
     for (const QModelIndex& index : kept) {
-        auto landed = std::upper_bound(
-            filed.begin(), filed.end(), index.row(),
-            [](int row, const TListBoxRows::TFiledLine& line) { return row < line.shownBefore; });
-        moved.append(createIndex(index.row() + static_cast<int>(landed - filed.begin()), 0));
+        moved.append(createIndex(index.row() + rows.MergedBefore(index.row()), 0));
     }
-    rows.MergeInOrder(std::move(filed));
     changePersistentIndexList(kept, moved);
     emit layoutChanged();
 }

@@ -45,11 +45,12 @@ public:
 
 private:
     void Arrived();
-    void PublishInOrder(std::vector<TListBoxRows::TFiledLine>&& filed);
+    void PublishInOrder();
     void Measure(const std::string& text);
 
     TListBoxRows rows;  // what the view knows
     std::vector<std::string> arrivals;
+    std::vector<std::string> publishing;  // the lines being told, while they are
     bool sorted = false;
     QTimer publishTimer;
     TLineWidths widths;

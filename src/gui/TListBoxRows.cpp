@@ -5,52 +5,57 @@
 #include <ranges>
 #include <utility>
 
-void TListBoxRows::Append(std::vector<std::string>&& more) {
+void TListBoxRows::Append(std::vector<std::string>& more) {
     for (std::string& text : more) {
         TLineKey key(text);
         rows.push_back({std::move(text), std::move(key)});
     }
+    more.clear();
 }
 
 void TListBoxRows::Prepend(const std::string& text) {
     rows.push_front({text, TLineKey(text)});
 }
 
-std::vector<TListBoxRows::TFiledLine> TListBoxRows::FileInOrder(
-    std::vector<std::string>&& more) const {
-    std::vector<TLineKey> keys;
-    keys.reserve(more.size());
+void TListBoxRows::FileInOrder(const std::vector<std::string>& more) {
+    keys.clear();
     for (const std::string& text : more) {
         keys.emplace_back(text);
     }
     // Positions are sorted, not the lines, so that each line moves once.
-    std::vector<int> order(more.size());
+    order.resize(more.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         return CompareLines(keys[a], more[a], keys[b], more[b]) < 0;
     });
-    std::vector<TFiledLine> filed;
-    filed.reserve(more.size());
+    shownBefore.clear();
     int shown = 0;
     for (int index : order) {
         shown = UpperBoundFrom(shown, keys[index], more[index]);
-        filed.push_back({std::move(more[index]), std::move(keys[index]), shown});
+        shownBefore.push_back(shown);
     }
-    return filed;
 }
 
 // From the back, so that every shown line moves once and nothing else is allocated.
-void TListBoxRows::MergeInOrder(std::vector<TFiledLine>&& filed) {
+void TListBoxRows::MergeInOrder(std::vector<std::string>& more) {
+    FileInOrder(more);
     size_t shown = rows.size();
-    rows.resize(shown + filed.size());
+    rows.resize(shown + more.size());
     size_t write = rows.size();
-    for (size_t i = filed.size(); i-- > 0;) {
-        auto before = static_cast<size_t>(filed[i].shownBefore);
+    for (size_t i = order.size(); i-- > 0;) {
+        auto before = static_cast<size_t>(shownBefore[i]);
         while (shown > before) {
             rows[--write] = std::move(rows[--shown]);
         }
-        rows[--write] = {std::move(filed[i].text), std::move(filed[i].key)};
+        auto index = static_cast<size_t>(order[i]);
+        rows[--write] = {std::move(more[index]), std::move(keys[index])};
     }
+    more.clear();
+}
+
+int TListBoxRows::MergedBefore(int row) const {
+    return static_cast<int>(std::upper_bound(shownBefore.begin(), shownBefore.end(), row) -
+                            shownBefore.begin());
 }
 
 void TListBoxRows::SortAll() {
@@ -60,7 +65,7 @@ void TListBoxRows::SortAll() {
         texts.push_back(std::move(row.text));
     }
     rows.clear();
-    MergeInOrder(FileInOrder(std::move(texts)));
+    MergeInOrder(texts);
 }
 
 // The first line from start on ordered after text, found by steps that double and then a

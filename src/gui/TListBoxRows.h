@@ -11,22 +11,17 @@
 
 class TListBoxRows {
 public:
-    // A line on its way into the list in order, and how many shown lines precede it there.
-    struct TFiledLine {
-        std::string text;
-        TLineKey key;
-        int shownBefore = 0;
-    };
-
     int Count() const { return static_cast<int>(rows.size()); }
     // index must lie in 0..Count()-1.
     const std::string& At(int index) const { return rows[index].text; }
-    void Append(std::vector<std::string>&& more);
-    void Prepend(const std::string& text);
+    // Both take the lines out of `more`, which keeps its memory for the next batch.
+    void Append(std::vector<std::string>& more);
     // Puts lines that arrived in any order in order, equal ones keeping theirs, each after
     // the shown lines ordered before or equal to it; the shown lines must be in order.
-    std::vector<TFiledLine> FileInOrder(std::vector<std::string>&& more) const;
-    void MergeInOrder(std::vector<TFiledLine>&& filed);
+    void MergeInOrder(std::vector<std::string>& more);
+    // How many lines the last merge put before the line that was shown at `row` ahead of it.
+    int MergedBefore(int row) const;
+    void Prepend(const std::string& text);
     // Puts every line in order; lines that compare equal keep their order.
     void SortAll();
     void Clear() { rows.clear(); }
@@ -36,7 +31,14 @@ private:
         std::string text;
         TLineKey key;
     };
+    void FileInOrder(const std::vector<std::string>& more);
     int UpperBoundFrom(int start, const TLineKey& key, const std::string& text) const;
 
     std::deque<TRow> rows;
+    // A merge's filing: the keys of the lines, the lines' positions in order, and for each of
+    // those how many shown lines precede it. Kept from batch to batch, so that a batch writes
+    // into memory the last one touched rather than into fresh pages.
+    std::vector<TLineKey> keys;
+    std::vector<int> order;
+    std::vector<int> shownBefore;
 };
