@@ -7,32 +7,58 @@
 
 void TListBoxRows::Append(std::vector<std::string>& more) {
     for (std::string& text : more) {
-        TLineKey key(text);
-        rows.push_back({std::move(text), std::move(key)});
+        rows.push_back({std::move(text), {}});
     }
     more.clear();
 }
 
 void TListBoxRows::Prepend(const std::string& text) {
-    rows.push_front({text, TLineKey(text)});
+    rows.push_front({text, {}});
 }
 
 void TListBoxRows::FileInOrder(const std::vector<std::string>& more) {
     keys.clear();
-    for (const std::string& text : more) {
-        keys.emplace_back(text);
-    }
+    keys.resize(more.size());
     // Positions are sorted, not the lines, so that each line moves once.
     order.resize(more.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return CompareLines(keys[a], more[a], keys[b], more[b]) < 0;
-    });
+    SortOrder(more);
     shownBefore.clear();
     int shown = 0;
     for (int index : order) {
         shown = UpperBoundFrom(shown, keys[index], more[index]);
         shownBefore.push_back(shown);
+    }
+}
+
+// The runs already in order are found first and merged in pairs, each merge taking equal
+// lines from the earlier run first: lines that arrive in long runs in order (the objects of
+// one container, one after the other) cost few comparisons, and lines in any order about as
+// many as a merge sort.
+void TListBoxRows::SortOrder(const std::vector<std::string>& more) {
+    auto before = [&](int a, int b) {
+        return CompareLines(keys[a], more[a], keys[b], more[b]) < 0;
+    };
+    runEnds.clear();
+    for (size_t i = 1; i <= order.size(); ++i) {
+        if (i == order.size() || before(order[i], order[i - 1])) {
+            runEnds.push_back(i);
+        }
+    }
+    merged.resize(order.size());
+    while (runEnds.size() > 1) {
+        size_t start = 0;
+        size_t kept = 0;
+        for (size_t run = 0; run < runEnds.size(); run += 2) {
+            size_t middle = runEnds[run];
+            size_t end = run + 1 < runEnds.size() ? runEnds[run + 1] : middle;
+            std::merge(order.begin() + start, order.begin() + middle, order.begin() + middle,
+                       order.begin() + end, merged.begin() + start, before);
+            runEnds[kept++] = end;
+            start = end;
+        }
+        runEnds.resize(kept);
+        std::swap(order, merged);
     }
 }
 

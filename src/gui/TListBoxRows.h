@@ -32,13 +32,17 @@ private:
         TLineKey key;
     };
     void FileInOrder(const std::vector<std::string>& more);
+    void SortOrder(const std::vector<std::string>& more);
     int UpperBoundFrom(int start, const TLineKey& key, const std::string& text) const;
 
     std::deque<TRow> rows;
-    // A merge's filing: the keys of the lines, the lines' positions in order, and for each of
-    // those how many shown lines precede it. Kept from batch to batch, so that a batch writes
-    // into memory the last one touched rather than into fresh pages.
+    // A merge's filing: the keys of the lines (empty until a comparison needs one), the lines'
+    // positions in order, and for each of those how many shown lines precede it. Kept from batch to
+    // batch, so that a batch writes into memory the last one touched rather than into fresh pages.
     std::vector<TLineKey> keys;
     std::vector<int> order;
     std::vector<int> shownBefore;
+    // The sort's: where each run in order ends, and the runs merged.
+    std::vector<size_t> runEnds;
+    std::vector<int> merged;
 };

@@ -73,6 +73,8 @@ TEST_F(TListBoxTest, SortedListPlacesEachLineInAlphabeticalOrder) {
          {"_under", "[Root]", "Arzt", "\xC3\x84rzte", "\xC3\xA4rzte", "arztpraxis", "Zed",
           "Z\xC3\xBCrich"}},
         {{"\xC3\xA9", "z", "[", "Z", "f", "E"}, {"[", "E", "\xC3\xA9", "f", "z", "Z"}},
+        // Runs already in order, with equal lines in different runs: arrival order holds.
+        {{"b", "c", "B", "a", "b", "d", "b"}, {"a", "b", "B", "b", "b", "c", "d"}},
     };
     for (const TCase& c : cases) {
         box.Clear();
@@ -118,13 +120,18 @@ TEST(TListBoxOrder, AgreesWithTheCollationThenWithBytes) {
                                              "\xE2\x80\xAE",
                                              "\xE6\x97\xA5",
                                              "ss",
-                                             "\xC3\x9F"};
-    const std::string shared(70, 'm');
+                                             "\xC3\x9F",
+                                             "\x7F",
+                                             "~"};
+    // Beginnings the two texts share: beyond the shortcut's reach, and with a character
+    // outside it early on.
+    const std::string shared[] = {
+        std::string(70, 'm'), "Deleted caf\xC3\xA9 " + std::string(12, 'm'), "Deleted\x7F User: "};
     std::mt19937 random(5);
     for (int round = 0; round < 4000; ++round) {
         std::string texts[2];
         for (std::string& text : texts) {
-            text = round % 3 == 0 ? shared : "";
+            text = round % 4 < 3 ? shared[round % 4] : "";
             for (int n = static_cast<int>(random() % 6); n >= 0; --n) {
                 text += pieces[random() % pieces.size()];
             }
@@ -132,7 +139,7 @@ TEST(TListBoxOrder, AgreesWithTheCollationThenWithBytes) {
         int collated =
             collator.compare(QString::fromStdString(texts[0]), QString::fromStdString(texts[1]));
         int wanted = collated != 0 ? collated : CompareFoldedBytes(texts[0], texts[1]);
-        int got = CompareLines(TLineKey(texts[0]), texts[0], TLineKey(texts[1]), texts[1]);
+        int got = CompareLines(TLineKey(), texts[0], TLineKey(), texts[1]);
         ASSERT_EQ(got < 0, wanted < 0) << texts[0] << " | " << texts[1];
         ASSERT_EQ(got > 0, wanted > 0) << texts[0] << " | " << texts[1];
     }
