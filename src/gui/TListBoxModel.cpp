@@ -34,6 +34,11 @@ int TListBoxModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : rows.Count();
 }
 
+QModelIndex TListBoxModel::index(int row, int column, const QModelIndex& parent) const {
+    bool inside = row >= 0 && row < rows.Count() && column == 0 && !parent.isValid();
+    return inside ? createIndex(row, column) : QModelIndex();
+}
+
 QVariant TListBoxModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rows.Count()) {
         return {};

@@ -24,6 +24,9 @@ public:
 
     // What the view has been told of.
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    // As the list model's own, without its calls back: a view's layout asks for every row.
+    QModelIndex index(int row, int column = 0,
+                      const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
     // Every line, those waiting included.
