@@ -44,12 +44,12 @@ QVariant TListBoxModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     if (role == Qt::DisplayRole) {
-        return VisibleText(rows.At(index.row()));
+        return VisibleText(std::string(rows.At(index.row())));
     }
     return role == Qt::SizeHintRole ? QSize(widest, kItemHeight) : QVariant();
 }
 
-const std::string& TListBoxModel::Line(int index) {
+std::string_view TListBoxModel::Line(int index) {
     if (index < 0 || index >= Count()) {
         throw std::out_of_range("list box index out of range");
     }
@@ -57,7 +57,7 @@ const std::string& TListBoxModel::Line(int index) {
     return rows.At(index);
 }
 
-void TListBoxModel::Measure(const std::string& text) {
+void TListBoxModel::Measure(std::string_view text) {
     widest = std::max(widest, widths.Width(text));
 }
 
@@ -69,7 +69,7 @@ void TListBoxModel::Publish() {
     // The lines go out of their own vector first, so that whatever the view does while it is
     // told finds none waiting; the two vectors trade places and keep their memory.
     std::swap(arrivals, publishing);
-    for (const std::string& text : publishing) {
+    for (std::string_view text : publishing) {
         Measure(text);
     }
     if (sorted) {
@@ -107,7 +107,7 @@ void TListBoxModel::Arrived() {
 }
 
 void TListBoxModel::AppendObject(const std::string& text, intptr_t) {
-    arrivals.push_back(text);
+    arrivals.push_back(rows.Keep(text));
     Arrived();
 }
 
@@ -118,7 +118,7 @@ void TListBoxModel::InsertFirst(const std::string& text) {
     }
     Measure(text);
     beginInsertRows(QModelIndex(), 0, 0);
-    rows.Prepend(text);
+    rows.Prepend(rows.Keep(text));
     endInsertRows();
 }
 

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "TLineWidths.h"
@@ -33,7 +34,7 @@ public:
     int Count() const { return rows.Count() + static_cast<int>(arrivals.size()); }
     // Tells the view of the waiting lines first, so that its rows and the selection agree with
     // index; out of 0..Count()-1 throws std::out_of_range.
-    const std::string& Line(int index);
+    std::string_view Line(int index);
     // Costs no search. The window reads no line's integer back, so none is kept.
     void AppendObject(const std::string& text, intptr_t object) override;
     // Puts the line above the others; a sorted list files it in order instead.
@@ -49,11 +50,12 @@ public:
 private:
     void Arrived();
     void PublishInOrder();
-    void Measure(const std::string& text);
+    void Measure(std::string_view text);
 
     TListBoxRows rows;  // what the view knows
-    std::vector<std::string> arrivals;
-    std::vector<std::string> publishing;  // the lines being told, while they are
+    // Views of the lines kept in rows.
+    std::vector<std::string_view> arrivals;
+    std::vector<std::string_view> publishing;  // the lines being told, while they are
     bool sorted = false;
     QTimer publishTimer;
     TLineWidths widths;

@@ -5,18 +5,23 @@
 #include <ranges>
 #include <utility>
 
-void TListBoxRows::Append(std::vector<std::string>& more) {
-    for (std::string& text : more) {
-        rows.push_back({std::move(text), {}});
+void TListBoxRows::Append(std::vector<std::string_view>& more) {
+    for (std::string_view text : more) {
+        rows.push_back({text, {}});
     }
     more.clear();
 }
 
-void TListBoxRows::Prepend(const std::string& text) {
+void TListBoxRows::Prepend(std::string_view text) {
     rows.push_front({text, {}});
 }
 
-void TListBoxRows::FileInOrder(const std::vector<std::string>& more) {
+void TListBoxRows::Clear() {
+    rows.clear();
+    store.Clear();
+}
+
+void TListBoxRows::FileInOrder(const std::vector<std::string_view>& more) {
     keys.clear();
     keys.resize(more.size());
     // Positions are sorted, not the lines, so that each line moves once.
@@ -35,7 +40,7 @@ void TListBoxRows::FileInOrder(const std::vector<std::string>& more) {
 // lines from the earlier run first: lines that arrive in long runs in order (the objects of
 // one container, one after the other) cost few comparisons, and lines in any order about as
 // many as a merge sort.
-void TListBoxRows::SortOrder(const std::vector<std::string>& more) {
+void TListBoxRows::SortOrder(const std::vector<std::string_view>& more) {
     auto before = [&](int a, int b) {
         return CompareLines(keys[a], more[a], keys[b], more[b]) < 0;
     };
@@ -63,7 +68,7 @@ void TListBoxRows::SortOrder(const std::vector<std::string>& more) {
 }
 
 // From the back, so that every shown line moves once and nothing else is allocated.
-void TListBoxRows::MergeInOrder(std::vector<std::string>& more) {
+void TListBoxRows::MergeInOrder(std::vector<std::string_view>& more) {
     FileInOrder(more);
     size_t shown = rows.size();
     rows.resize(shown + more.size());
@@ -74,7 +79,7 @@ void TListBoxRows::MergeInOrder(std::vector<std::string>& more) {
             rows[--write] = std::move(rows[--shown]);
         }
         auto index = static_cast<size_t>(order[i]);
-        rows[--write] = {std::move(more[index]), std::move(keys[index])};
+        rows[--write] = {more[index], std::move(keys[index])};
     }
     more.clear();
 }
@@ -85,10 +90,10 @@ int TListBoxRows::MergedBefore(int row) const {
 }
 
 void TListBoxRows::SortAll() {
-    std::vector<std::string> texts;
+    std::vector<std::string_view> texts;
     texts.reserve(rows.size());
-    for (TRow& row : rows) {
-        texts.push_back(std::move(row.text));
+    for (const TRow& row : rows) {
+        texts.push_back(row.text);
     }
     rows.clear();
     MergeInOrder(texts);
@@ -96,7 +101,7 @@ void TListBoxRows::SortAll() {
 
 // The first line from start on ordered after text, found by steps that double and then a
 // binary search: a batch in order costs a walk over the lines it passes, at most.
-int TListBoxRows::UpperBoundFrom(int start, const TLineKey& key, const std::string& text) const {
+int TListBoxRows::UpperBoundFrom(int start, const TLineKey& key, std::string_view text) const {
     auto before = [&](int i) { return CompareLines(rows[i].key, rows[i].text, key, text) <= 0; };
     int low = start;
     int high = start;

@@ -58,10 +58,10 @@ const std::array<unsigned char, 256>& Ranks() {
     return ranks;
 }
 
-const QCollatorSortKey& FullKey(const TLineKey& key, const std::string& text) {
+const QCollatorSortKey& FullKey(const TLineKey& key, std::string_view text) {
     if (!key.full) {
-        key.full = std::make_unique<QCollatorSortKey>(
-            LineCollator().sortKey(QString::fromStdString(text)));
+        key.full = std::make_unique<QCollatorSortKey>(LineCollator().sortKey(
+            QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))));
     }
     return *key.full;
 }
@@ -77,7 +77,7 @@ bool AllRanked(uint64_t word) {
 
 // How many leading bytes two texts share, eight at a time, as long as each has a rank and
 // within the ranked characters: lines of a log share long beginnings.
-size_t SharedRankedWords(const std::string& text, const std::string& other) {
+size_t SharedRankedWords(std::string_view text, std::string_view other) {
     size_t length = std::min({text.size(), other.size(), TLineKey::kRanked});
     size_t shared = 0;
     for (; shared + sizeof(uint64_t) <= length; shared += sizeof(uint64_t)) {
@@ -93,7 +93,7 @@ size_t SharedRankedWords(const std::string& text, const std::string& other) {
 }
 
 // Byte by byte, the ASCII letters folded to upper case.
-int CompareTextAscii(const std::string& a, const std::string& b) {
+int CompareTextAscii(std::string_view a, std::string_view b) {
     auto folded = [](char c) { return static_cast<unsigned char>(UpperAsciiChar(c)); };
     auto order = std::lexicographical_compare_three_way(
         a.begin(), a.end(), b.begin(), b.end(),
@@ -107,8 +107,8 @@ int CompareTextAscii(const std::string& a, const std::string& b) {
 // every character. A character without a rank there or before, or the same ranks over the
 // first kRanked characters of two texts longer than that, leave it to the collation's sort
 // keys; the same ranks up to both texts' end mean the collation holds them equal.
-int CompareLines(const TLineKey& key, const std::string& text, const TLineKey& otherKey,
-                 const std::string& other) {
+int CompareLines(const TLineKey& key, std::string_view text, const TLineKey& otherKey,
+                 std::string_view other) {
     const std::array<unsigned char, 256>& rankOf = Ranks();
     for (size_t i = SharedRankedWords(text, other); i < TLineKey::kRanked; ++i) {
         bool mineEnds = i >= text.size();

@@ -6,7 +6,7 @@
 
 #include <QCollatorSortKey>
 #include <memory>
-#include <string>
+#include <string_view>
 
 // What a line keeps to be ordered. Most pairs of lines are ordered by the collation rank of
 // each leading printable ASCII character, read from a table as they are compared, up to where
@@ -19,5 +19,5 @@ struct TLineKey {
 };
 
 // Orders text (with its key) against other (with its key).
-int CompareLines(const TLineKey& key, const std::string& text, const TLineKey& otherKey,
-                 const std::string& other);
+int CompareLines(const TLineKey& key, std::string_view text, const TLineKey& otherKey,
+                 std::string_view other);

@@ -12,8 +12,10 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "TLineStore.h"
 #include "TListBox.h"
 
 namespace {
@@ -143,6 +145,30 @@ TEST(TListBoxOrder, AgreesWithTheCollationThenWithBytes) {
         ASSERT_EQ(got < 0, wanted < 0) << texts[0] << " | " << texts[1];
         ASSERT_EQ(got > 0, wanted > 0) << texts[0] << " | " << texts[1];
     }
+}
+
+// Lines are copied into blocks one after the other: a line that does not fit in what is left
+// of a block, or in a block at all, and an empty one, come back whole, as does every line
+// before them, and a cleared store keeps lines again.
+TEST(TListBoxLineStore, KeepsEveryLineWholeAcrossBlocksAndAfterClear) {
+    TLineStore store;
+    std::vector<std::string> texts;
+    for (int i = 0; i < 60000; ++i) {
+        texts.push_back("line " + std::to_string(i));
+        if (i == 30000) {
+            texts.push_back(std::string(300000, 'x'));
+            texts.push_back("");
+        }
+    }
+    std::vector<std::string_view> kept;
+    for (const std::string& text : texts) {
+        kept.push_back(store.Keep(text));
+    }
+    for (size_t i = 0; i < texts.size(); ++i) {
+        ASSERT_EQ(kept[i], texts[i]) << i;
+    }
+    store.Clear();
+    EXPECT_EQ(store.Keep("again"), "again");
 }
 
 // Lines are drawn whole: a line wider than the list is neither cut nor shortened, and the
