@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < box.ItemCount(); ++i) {
         std::string before = box.ItemText(i - 1);
         std::string after = box.ItemText(i);
-        ordered = ordered && CompareLines(TLineKey(before), before, TLineKey(after), after) <= 0;
+        ordered = ordered && CompareLines(TLineKey(), before, TLineKey(), after) <= 0;
     }
     std::printf(
         "list box: %d sorted lines (append), events every %lld ms: %.3f s wall, %.3f s CPU (%.2f "

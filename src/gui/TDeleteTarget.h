@@ -12,6 +12,7 @@ struct TDeleteTarget {
     TListBox* Containers;  // the containers' lines, the container's own included
     TContextHandle Context;
     std::string Container;  // the full name of the container deleted
+    std::string Status;     // the status bar's text for the object being deleted
 };
 
 // Logs one removal of the deletion into the list of its kind.

@@ -2,6 +2,7 @@
 
 #include <QStyle>
 #include <cmath>
+#include <string>
 
 #include "VisibleText.h"
 
@@ -14,12 +15,12 @@ TLineWidths::TLineWidths(const QWidget& view)
     }
 }
 
-int TLineWidths::Width(const std::string& text) const {
+int TLineWidths::Width(std::string_view text) const {
     qreal width = 0;
     for (char c : text) {
         auto byte = static_cast<unsigned char>(c);
         if (byte >= asciiWidths.size()) {
-            width = metrics.horizontalAdvance(VisibleText(text));
+            width = metrics.horizontalAdvance(VisibleText(std::string(text)));
             break;
         }
         width += asciiWidths[byte];

@@ -7,13 +7,13 @@
 #include <QFontMetricsF>
 #include <QWidget>
 #include <array>
-#include <string>
+#include <string_view>
 
 class TLineWidths {
 public:
     explicit TLineWidths(const QWidget& view);
     // In whole pixels, rounded up.
-    int Width(const std::string& text) const;
+    int Width(std::string_view text) const;
 
 private:
     QFontMetricsF metrics;

@@ -32,7 +32,7 @@ public:
     int ItemIndex() const;  // -1 when nothing is selected
     void SetItemIndex(int index);
     int ItemCount() const { return lineModel->Count(); }
-    std::string ItemText(int index) const { return lineModel->Line(index); }
+    std::string ItemText(int index) const { return std::string(lineModel->Line(index)); }
     void Clear() { lineModel->Clear(); }
     void SetDisplayOnly();
 

@@ -34,17 +34,22 @@ int TListBoxModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : rows.Count();
 }
 
+QModelIndex TListBoxModel::index(int row, int column, const QModelIndex& parent) const {
+    bool inside = row >= 0 && row < rows.Count() && column == 0 && !parent.isValid();
+    return inside ? createIndex(row, column) : QModelIndex();
+}
+
 QVariant TListBoxModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rows.Count()) {
         return {};
     }
     if (role == Qt::DisplayRole) {
-        return VisibleText(rows.At(index.row()));
+        return VisibleText(std::string(rows.At(index.row())));
     }
     return role == Qt::SizeHintRole ? QSize(widest, kItemHeight) : QVariant();
 }
 
-const std::string& TListBoxModel::Line(int index) {
+std::string_view TListBoxModel::Line(int index) {
     if (index < 0 || index >= Count()) {
         throw std::out_of_range("list box index out of range");
     }
@@ -52,7 +57,7 @@ const std::string& TListBoxModel::Line(int index) {
     return rows.At(index);
 }
 
-void TListBoxModel::Measure(const std::string& text) {
+void TListBoxModel::Measure(std::string_view text) {
     widest = std::max(widest, widths.Width(text));
 }
 
@@ -61,38 +66,33 @@ void TListBoxModel::Publish() {
     if (arrivals.empty()) {
         return;
     }
-    std::vector<std::string> waiting = std::move(arrivals);
-    arrivals.clear();
-    if (sorted) {
-        PublishInOrder(rows.FileInOrder(std::move(waiting)));
-        return;
-    }
-    for (const std::string& text : waiting) {
+    // The lines go out of their own vector first, so that whatever the view does while it is
+    // told finds none waiting; the two vectors trade places and keep their memory.
+    std::swap(arrivals, publishing);
+    for (std::string_view text : publishing) {
         Measure(text);
     }
+    if (sorted) {
+        PublishInOrder();
+        return;
+    }
     int first = rows.Count();
-    beginInsertRows(QModelIndex(), first, first + static_cast<int>(waiting.size()) - 1);
-    rows.Append(std::move(waiting));
+    beginInsertRows(QModelIndex(), first, first + static_cast<int>(publishing.size()) - 1);
+    rows.Append(publishing);
     endInsertRows();
 }
 
 // The waiting lines land all over the list, so the view is told once that the rows
 // changed, and every index it keeps (the selection, the current line) moves down by the
 // lines that landed before it.
-void TListBoxModel::PublishInOrder(std::vector<TListBoxRows::TFiledLine>&& filed) {
+void TListBoxModel::PublishInOrder() {
     emit layoutAboutToBeChanged();
-    for (const TListBoxRows::TFiledLine& line : filed) {
-        Measure(line.text);
-    }
+    rows.MergeInOrder(publishing);
     QModelIndexList kept = persistentIndexList();
     QModelIndexList moved;
     for (const QModelIndex& index : kept) {
-        auto landed = std::upper_bound(
-            filed.begin(), filed.end(), index.row(),
-            [](int row, const TListBoxRows::TFiledLine& line) { return row < line.shownBefore; });
-        moved.append(createIndex(index.row() + static_cast<int>(landed - filed.begin()), 0));
+        moved.append(createIndex(index.row() + rows.MergedBefore(index.row()), 0));
     }
-    rows.MergeInOrder(std::move(filed));
     changePersistentIndexList(kept, moved);
     emit layoutChanged();
 }
@@ -107,7 +107,7 @@ void TListBoxModel::Arrived() {
 }
 
 void TListBoxModel::AppendObject(const std::string& text, intptr_t) {
-    arrivals.push_back(text);
+    arrivals.push_back(rows.Keep(text));
     Arrived();
 }
 
@@ -118,7 +118,7 @@ void TListBoxModel::InsertFirst(const std::string& text) {
     }
     Measure(text);
     beginInsertRows(QModelIndex(), 0, 0);
-    rows.Prepend(text);
+    rows.Prepend(rows.Keep(text));
     endInsertRows();
 }
 

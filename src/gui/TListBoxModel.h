@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "TLineWidths.h"
@@ -24,13 +25,16 @@ public:
 
     // What the view has been told of.
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    // As the list model's own, without its calls back: a view's layout asks for every row.
+    QModelIndex index(int row, int column = 0,
+                      const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
     // Every line, those waiting included.
     int Count() const { return rows.Count() + static_cast<int>(arrivals.size()); }
     // Tells the view of the waiting lines first, so that its rows and the selection agree with
     // index; out of 0..Count()-1 throws std::out_of_range.
-    const std::string& Line(int index);
+    std::string_view Line(int index);
     // Costs no search. The window reads no line's integer back, so none is kept.
     void AppendObject(const std::string& text, intptr_t object) override;
     // Puts the line above the others; a sorted list files it in order instead.
@@ -45,11 +49,13 @@ public:
 
 private:
     void Arrived();
-    void PublishInOrder(std::vector<TListBoxRows::TFiledLine>&& filed);
-    void Measure(const std::string& text);
+    void PublishInOrder();
+    void Measure(std::string_view text);
 
     TListBoxRows rows;  // what the view knows
-    std::vector<std::string> arrivals;
+    // Views of the lines kept in rows.
+    std::vector<std::string_view> arrivals;
+    std::vector<std::string_view> publishing;  // the lines being told, while they are
     bool sorted = false;
     QTimer publishTimer;
     TLineWidths widths;

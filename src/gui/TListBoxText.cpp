@@ -4,16 +4,18 @@
 #include <algorithm>
 #include <array>
 #include <compare>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "AsciiCase.h"
 
 namespace {
 
-// Ranks of a key: 0 after the text's end, 1 and up for printable ASCII characters in
-// collation order (equal for characters the collation holds equal, as a letter's two
-// cases), kUnknown from the first other character on.
+// Ranks: 0 after the text's end, 1 and up for printable ASCII characters in collation order
+// (equal for characters the collation holds equal, as a letter's two cases), kUnknown for
+// every other byte.
 constexpr unsigned char kEnd = 0;
 constexpr unsigned char kUnknown = 0xFF;
 
@@ -56,15 +58,42 @@ const std::array<unsigned char, 256>& Ranks() {
     return ranks;
 }
 
-const QCollatorSortKey& FullKey(const TLineKey& key, const std::string& text) {
+const QCollatorSortKey& FullKey(const TLineKey& key, std::string_view text) {
     if (!key.full) {
-        key.full = LineCollator().sortKey(QString::fromStdString(text));
+        key.full = std::make_unique<QCollatorSortKey>(LineCollator().sortKey(
+            QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))));
     }
     return *key.full;
 }
 
+// Whether each byte of a word is printable ASCII (0x20 to 0x7E), so that each has a rank.
+bool AllRanked(uint64_t word) {
+    constexpr uint64_t kOnes = 0x0101010101010101;
+    constexpr uint64_t kHigh = 0x8080808080808080;
+    uint64_t below = (word - 0x20 * kOnes) & ~word & kHigh;
+    uint64_t above = ((word + kOnes) | word) & kHigh;
+    return (below | above) == 0;
+}
+
+// How many leading bytes two texts share, eight at a time, as long as each has a rank and
+// within the ranked characters: lines of a log share long beginnings.
+size_t SharedRankedWords(std::string_view text, std::string_view other) {
+    size_t length = std::min({text.size(), other.size(), TLineKey::kRanked});
+    size_t shared = 0;
+    for (; shared + sizeof(uint64_t) <= length; shared += sizeof(uint64_t)) {
+        uint64_t mine = 0;
+        uint64_t theirs = 0;
+        std::memcpy(&mine, text.data() + shared, sizeof mine);
+        std::memcpy(&theirs, other.data() + shared, sizeof theirs);
+        if (mine != theirs || !AllRanked(mine)) {
+            break;
+        }
+    }
+    return shared;
+}
+
 // Byte by byte, the ASCII letters folded to upper case.
-int CompareTextAscii(const std::string& a, const std::string& b) {
+int CompareTextAscii(std::string_view a, std::string_view b) {
     auto folded = [](char c) { return static_cast<unsigned char>(UpperAsciiChar(c)); };
     auto order = std::lexicographical_compare_three_way(
         a.begin(), a.end(), b.begin(), b.end(),
@@ -74,31 +103,28 @@ int CompareTextAscii(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-TLineKey::TLineKey(const std::string& text) {
+// The ranks decide at the first position where they differ, the end of a text ranking below
+// every character. A character without a rank there or before, or the same ranks over the
+// first kRanked characters of two texts longer than that, leave it to the collation's sort
+// keys; the same ranks up to both texts' end mean the collation holds them equal.
+int CompareLines(const TLineKey& key, std::string_view text, const TLineKey& otherKey,
+                 std::string_view other) {
     const std::array<unsigned char, 256>& rankOf = Ranks();
-    size_t length = std::min(text.size(), kSize);
-    for (size_t i = 0; i < length; ++i) {
-        unsigned char rank = rankOf[static_cast<unsigned char>(text[i])];
-        if (rank == kUnknown) {
-            std::memset(ranks + i, kUnknown, kSize - i);
-            return;
+    for (size_t i = SharedRankedWords(text, other); i < TLineKey::kRanked; ++i) {
+        bool mineEnds = i >= text.size();
+        bool theirsEnd = i >= other.size();
+        if (mineEnds && theirsEnd) {
+            return CompareTextAscii(text, other);
         }
-        ranks[i] = rank;
+        unsigned char mine = mineEnds ? kEnd : rankOf[static_cast<unsigned char>(text[i])];
+        unsigned char theirs = theirsEnd ? kEnd : rankOf[static_cast<unsigned char>(other[i])];
+        if (mine == kUnknown || theirs == kUnknown) {
+            break;
+        }
+        if (mine != theirs) {
+            return mine - theirs;
+        }
     }
-}
-
-// The ranks decide at their first difference unless one side is unknown there; the same
-// ranks up to both texts' end mean the collation holds them equal. Otherwise the
-// collation's sort keys decide.
-int CompareLines(const TLineKey& key, const std::string& text, const TLineKey& otherKey,
-                 const std::string& other) {
-    auto [mine, theirs] = std::mismatch(key.ranks, key.ranks + TLineKey::kSize, otherKey.ranks);
-    bool differ = mine != key.ranks + TLineKey::kSize;
-    if (differ && *mine != kUnknown && *theirs != kUnknown) {
-        return *mine - *theirs;
-    }
-    int difference = differ || key.ranks[TLineKey::kSize - 1] != kEnd
-                         ? FullKey(key, text).compare(FullKey(otherKey, other))
-                         : 0;
+    int difference = FullKey(key, text).compare(FullKey(otherKey, other));
     return difference != 0 ? difference : CompareTextAscii(text, other);
 }

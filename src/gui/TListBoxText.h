@@ -5,24 +5,19 @@
 // equal are ordered byte by byte with the ASCII letters folded to upper case.
 
 #include <QCollatorSortKey>
-#include <cstddef>
-#include <optional>
-#include <string>
+#include <memory>
+#include <string_view>
 
-// A line's key, made once per line. Its first part costs a table lookup per character: the
-// collation rank of each leading printable ASCII character, which settles the order of most
-// pairs of lines where they first differ. Only where that cannot (a character beyond those,
-// or the same first characters throughout) is the collation's own sort key made, once, and
-// kept.
+// What a line keeps to be ordered. Most pairs of lines are ordered by the collation rank of
+// each leading printable ASCII character, read from a table as they are compared, up to where
+// they first differ. Only where that cannot settle it (a character beyond those, or the same
+// first kRanked characters throughout) is the collation's own sort key made, once, and kept
+// here. Nothing else is kept, so a line's key costs nothing until then.
 struct TLineKey {
-    static constexpr size_t kSize = 64;
-    TLineKey() = default;  // the empty text's
-    explicit TLineKey(const std::string& text);
-
-    unsigned char ranks[kSize] = {};
-    mutable std::optional<QCollatorSortKey> full;
+    static constexpr size_t kRanked = 64;
+    mutable std::unique_ptr<QCollatorSortKey> full;
 };
 
 // Orders text (with its key) against other (with its key).
-int CompareLines(const TLineKey& key, const std::string& text, const TLineKey& otherKey,
-                 const std::string& other);
+int CompareLines(const TLineKey& key, std::string_view text, const TLineKey& otherKey,
+                 std::string_view other);

@@ -17,12 +17,15 @@
 
 namespace {
 
-// Names the object about to go in the status bar, and lets the window redraw.
-bool ShowDeleting(TDeleteStep step, const std::string& label, void*) {
+// Names the object about to go in the status bar, and lets the window redraw. The text is
+// made in the target's buffer, which keeps its memory from one object to the next.
+bool ShowDeleting(TDeleteStep step, const std::string& label, void* target) {
     if (step == TDeleteStep::Top) {
         return true;
     }
-    MainForm->StatusBar1->SetSimpleText("Deleting: " + label + " ...");
+    std::string& status = static_cast<TDeleteTarget*>(target)->Status;
+    status.assign("Deleting: ").append(label).append(" ...");
+    MainForm->StatusBar1->SetSimpleText(status);
     ProcessPendingMessages();
     return true;
 }
@@ -88,7 +91,7 @@ void TMainForm::BitBtnDeleteClick() {
     ListBoxCont->Clear();
     ListBoxLeaf->Clear();
 
-    TDeleteTarget target{ListBoxLeaf, ListBoxCont, NWContext, fullName};
+    TDeleteTarget target{ListBoxLeaf, ListBoxCont, NWContext, fullName, {}};
     ListBoxLeaf->SetSorted(true);
     ListBoxCont->SetSorted(true);
     TDeleteHooks hooks;

@@ -7,6 +7,8 @@
 #include <QTextDocument>
 #include <QUrl>
 #include <algorithm>
+#include <cstdint>
+#include <ctime>
 
 #include "LaunchProgram.h"
 #include "VisibleText.h"
@@ -38,6 +40,27 @@ QMessageBox::Icon IconOf(TMsgKind kind) {
     }
     return QMessageBox::NoIcon;
 }
+
+int64_t Nanoseconds(const timespec& time) {
+    return static_cast<int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+int64_t CoarseNanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return Nanoseconds(now);
+}
+
+int64_t CoarseResolution() {
+    static const int64_t resolution = [] {
+        timespec step{};
+        clock_getres(CLOCK_MONOTONIC_COARSE, &step);
+        return Nanoseconds(step);
+    }();
+    return resolution;
+}
+
+constexpr int64_t kProcessIntervalNs = int64_t{TQtDesktop::kProcessIntervalMs} * 1000000;
 
 }  // namespace
 
@@ -82,12 +105,18 @@ TMsgAnswer TQtDesktop::DetailedMessageBox(TMsgKind kind, const std::string& text
     return box.exec() == QMessageBox::Ok ? TMsgAnswer::Ok : TMsgAnswer::Abort;
 }
 
+// The coarse clock lags by at most its resolution, so while its reading plus that is still
+// short of the interval, the interval has not passed: most calls read only that clock, which
+// costs a fraction of the precise one.
 void TQtDesktop::ProcessMessages() {
-    if (sinceProcessed.isValid() && sinceProcessed.elapsed() < kProcessIntervalMs) {
+    if (sinceProcessed.isValid() &&
+        (CoarseNanoseconds() - coarseProcessed + CoarseResolution() < kProcessIntervalNs ||
+         sinceProcessed.elapsed() < kProcessIntervalMs)) {
         return;
     }
     QCoreApplication::processEvents();
     sinceProcessed.start();
+    coarseProcessed = CoarseNanoseconds();
 }
 
 int TQtDesktop::ShellExecuteOpen(const std::string& file, const std::string& parameters,

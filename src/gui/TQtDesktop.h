@@ -3,6 +3,7 @@
 // and the desktop's handler for addresses and documents.
 
 #include <QElapsedTimer>
+#include <cstdint>
 
 #include "TDesktop.h"
 
@@ -15,7 +16,7 @@ public:
     TMsgAnswer DetailedMessageBox(TMsgKind kind, const std::string& text,
                                   const std::string& details, TMsgButtons buttons) override;
     // Called for every object of a walk: events are processed only when some time has
-    // passed since the last time, so most calls cost one clock read.
+    // passed since the last time, so most calls cost one read of a coarse clock.
     void ProcessMessages() override;
     int ShellExecuteOpen(const std::string& file, const std::string& parameters,
                          const std::string& folder, int show) override;
@@ -24,4 +25,5 @@ public:
 
 private:
     QElapsedTimer sinceProcessed;
+    int64_t coarseProcessed = 0;  // the coarse clock then, in ns
 };

@@ -12,8 +12,10 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "TLineStore.h"
 #include "TListBox.h"
 
 namespace {
@@ -73,6 +75,8 @@ TEST_F(TListBoxTest, SortedListPlacesEachLineInAlphabeticalOrder) {
          {"_under", "[Root]", "Arzt", "\xC3\x84rzte", "\xC3\xA4rzte", "arztpraxis", "Zed",
           "Z\xC3\xBCrich"}},
         {{"\xC3\xA9", "z", "[", "Z", "f", "E"}, {"[", "E", "\xC3\xA9", "f", "z", "Z"}},
+        // Runs already in order, with equal lines in different runs: arrival order holds.
+        {{"b", "c", "B", "a", "b", "d", "b"}, {"a", "b", "B", "b", "b", "c", "d"}},
     };
     for (const TCase& c : cases) {
         box.Clear();
@@ -118,13 +122,18 @@ TEST(TListBoxOrder, AgreesWithTheCollationThenWithBytes) {
                                              "\xE2\x80\xAE",
                                              "\xE6\x97\xA5",
                                              "ss",
-                                             "\xC3\x9F"};
-    const std::string shared(70, 'm');
+                                             "\xC3\x9F",
+                                             "\x7F",
+                                             "~"};
+    // Beginnings the two texts share: beyond the shortcut's reach, and with a character
+    // outside it early on.
+    const std::string shared[] = {
+        std::string(70, 'm'), "Deleted caf\xC3\xA9 " + std::string(12, 'm'), "Deleted\x7F User: "};
     std::mt19937 random(5);
     for (int round = 0; round < 4000; ++round) {
         std::string texts[2];
         for (std::string& text : texts) {
-            text = round % 3 == 0 ? shared : "";
+            text = round % 4 < 3 ? shared[round % 4] : "";
             for (int n = static_cast<int>(random() % 6); n >= 0; --n) {
                 text += pieces[random() % pieces.size()];
             }
@@ -132,10 +141,34 @@ TEST(TListBoxOrder, AgreesWithTheCollationThenWithBytes) {
         int collated =
             collator.compare(QString::fromStdString(texts[0]), QString::fromStdString(texts[1]));
         int wanted = collated != 0 ? collated : CompareFoldedBytes(texts[0], texts[1]);
-        int got = CompareLines(TLineKey(texts[0]), texts[0], TLineKey(texts[1]), texts[1]);
+        int got = CompareLines(TLineKey(), texts[0], TLineKey(), texts[1]);
         ASSERT_EQ(got < 0, wanted < 0) << texts[0] << " | " << texts[1];
         ASSERT_EQ(got > 0, wanted > 0) << texts[0] << " | " << texts[1];
     }
+}
+
+// Lines are copied into blocks one after the other: a line that does not fit in what is left
+// of a block, or in a block at all, and an empty one, come back whole, as does every line
+// before them, and a cleared store keeps lines again.
+TEST(TListBoxLineStore, KeepsEveryLineWholeAcrossBlocksAndAfterClear) {
+    TLineStore store;
+    std::vector<std::string> texts;
+    for (int i = 0; i < 60000; ++i) {
+        texts.push_back("line " + std::to_string(i));
+        if (i == 30000) {
+            texts.push_back(std::string(300000, 'x'));
+            texts.push_back("");
+        }
+    }
+    std::vector<std::string_view> kept;
+    for (const std::string& text : texts) {
+        kept.push_back(store.Keep(text));
+    }
+    for (size_t i = 0; i < texts.size(); ++i) {
+        ASSERT_EQ(kept[i], texts[i]) << i;
+    }
+    store.Clear();
+    EXPECT_EQ(store.Keep("again"), "again");
 }
 
 // Lines are drawn whole: a line wider than the list is neither cut nor shortened, and the
