@@ -40,8 +40,11 @@ TNWCode TLdapStore::SendDelete(LDAP* ld, TInFlight removal) {
     }
     std::array<LDAPControl*, 3> controls = RemovalControls(preRead);
     int id = 0;
+    // Removals sent one after another go out together, once an answer is waited for.
+    connection.HoldRequests(true);
     int result =
         ldap_delete_ext(ld, DottedNameToDn(removal.name).c_str(), controls.data(), nullptr, &id);
+    connection.HoldRequests(false);
     ldap_control_free(preRead);
     if (result != LDAP_SUCCESS) {
         return connection.Failed(result);
@@ -85,6 +88,10 @@ void TLdapStore::AwaitAnswer(int waitMilliseconds) {
     LDAP* ld = connection.Handle(code, reason);
     if (ld == nullptr) {
         AnswerAllInFlight(code);
+        return;
+    }
+    if (!connection.ReleaseRequests()) {
+        AnswerAllInFlight(connection.Failed(LDAP_SERVER_DOWN));
         return;
     }
     TMessage message;
