@@ -17,6 +17,7 @@
 
 #include "LdapFree.h"
 #include "TLdapConnection.h"
+#include "TLdapDnKeys.h"
 #include "TLdapListing.h"
 #include "TLdapListingsAhead.h"
 #include "internal/TDirectoryStore.h"
@@ -34,6 +35,13 @@ public:
     TNWCode ListChildren(const TDottedName& container, TIterationHandle position,
                          const TAcceptObject& accept, TIterationHandle& next) override;
     TNWCode Remove(const TDottedName& name) override;
+    // Each finds the object as it reads or removes it: a name is resolved once.
+    TNWCode FindAndReadEntryRecord(const TDottedName& name, std::string& entry) override {
+        return ReadEntryRecord(name, entry);
+    }
+    TNWCode FindAndSendRemoval(const TDottedName& name, bool keepEntry, uint64_t ticket) override {
+        return SendRemoval(name, keepEntry, ticket);
+    }
     TNWCode ReadEntryRecord(const TDottedName& name, std::string& entry) override;
     TNWCode RemoveKeepingEntry(const TDottedName& name, std::string& entry) override;
     TNWCode AddEntry(const std::string& entry) override;
@@ -82,7 +90,7 @@ private:
     };
 
     // How listings and containers are looked up: the DN in lower case.
-    static std::string DnKey(const TDottedName& name);
+    std::string DnKey(const TDottedName& name) const { return dnKeys.Key(name); }
     TNWCode Resolve(const TDottedName& name, TResolved& resolved);
     TNWCode ResolveBelow(const TDottedName& name, size_t known, TResolved& resolved);
     TNWCode ReadEntry(const TDottedName& name, TResolved& resolved);
@@ -165,6 +173,7 @@ private:
     int NoOpDelete(LDAP* ld, const TDottedName& name, const char* oid, std::string& referral);
 
     TLdapConnection connection;
+    mutable TLdapDnKeys dnKeys;
     TDottedName defaultContext;
     std::vector<TSuffix> suffixes;
     TDottedName user;
