@@ -1,5 +1,5 @@
-// The lookup keys the LDAP store makes from a parent's key and one component are the keys of
-// the whole DNs, whichever names came before.
+// The DNs and lookup keys the LDAP store makes from a parent's and one component's are those
+// of the whole names, whichever names came before.
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ TDottedName Dn(const std::string& dn) {
 // In this order each name shares some, all or none of the last one's ancestors: siblings, a
 // parent after its child, a cousin, the same value under another type, values that differ only in
 // case, values that need escaping, a multi-valued component, another suffix, and the empty name.
-TEST(LdapDnKeys, EachKeyIsTheWholeDnInLowerCaseWhateverCameBefore) {
+TEST(LdapDnKeys, EachIsTheWholeNamesDnOrKeyWhateverCameBefore) {
     std::vector<TDottedName> names = {
         Dn("cn=u1,ou=C1,ou=Top,o=Bench"),
         Dn("cn=u2,ou=C1,ou=Top,o=Bench"),
@@ -37,9 +37,16 @@ TEST(LdapDnKeys, EachKeyIsTheWholeDnInLowerCaseWhateverCameBefore) {
         TDottedName{},
         Dn("o=Bench"),
     };
+    // Asked in turn and alone, so that neither leans on the other having been asked.
+    TLdapDnKeys both;
+    TLdapDnKeys dns;
     TLdapDnKeys keys;
     for (const TDottedName& name : names) {
-        EXPECT_EQ(keys.Key(name), LowerAscii(DottedNameToDn(name))) << DottedNameToDn(name);
+        std::string dn = DottedNameToDn(name);
+        EXPECT_EQ(both.Dn(name), dn);
+        EXPECT_EQ(both.Key(name), LowerAscii(dn)) << dn;
+        EXPECT_EQ(dns.Dn(name), dn);
+        EXPECT_EQ(keys.Key(name), LowerAscii(dn)) << dn;
     }
 }
 

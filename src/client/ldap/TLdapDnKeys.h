@@ -1,20 +1,30 @@
 #pragma once
-// The lookup keys of names (the DN in lower case), each made from its parent's key and its own
-// component. The keys of the last name's ancestors are kept for the next: a walk's names
-// share all but their last components, so most of a key is not written again.
+// The DNs of names and their lookup keys (the DN in lower case), each made from its parent's
+// and its own component's. Those of the last name's ancestors are kept for the next: a walk's
+// names share all but their last components, so most of a DN is not written again.
 
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "TDottedName.h"
 
 class TLdapDnKeys {
 public:
+    // DottedNameToDn(name).
+    std::string Dn(const TDottedName& name);
     // LowerAscii(DottedNameToDn(name)).
     std::string Key(const TDottedName& name);
 
 private:
-    // From the top: each component of the last name, and the key of the name down to it.
-    std::vector<std::pair<TRdn, std::string>> path;
+    struct TLevel {
+        TRdn rdn;
+        std::string dn;  // of the name down to `rdn`
+        std::string key;
+    };
+    // The level of `name`'s own component, after those of the last name that it shares;
+    // nullptr for the empty name.
+    const TLevel* Walk(const TDottedName& name);
+
+    // From the top, the components of the last name.
+    std::vector<TLevel> path;
 };

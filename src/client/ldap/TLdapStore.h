@@ -91,6 +91,8 @@ private:
 
     // How listings and containers are looked up: the DN in lower case.
     std::string DnKey(const TDottedName& name) const { return dnKeys.Key(name); }
+    // DottedNameToDn, for names the walk goes through.
+    std::string Dn(const TDottedName& name) const { return dnKeys.Dn(name); }
     TNWCode Resolve(const TDottedName& name, TResolved& resolved);
     TNWCode ResolveBelow(const TDottedName& name, size_t known, TResolved& resolved);
     TNWCode ReadEntry(const TDottedName& name, TResolved& resolved);

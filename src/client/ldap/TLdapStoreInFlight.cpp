@@ -7,7 +7,6 @@
 #include "LdapEntryLdif.h"
 #include "LdapResults.h"
 #include "TLdapStore.h"
-#include "ldif/LdapDn.h"
 
 uint32_t TLdapStore::RemovalWindow() const {
     return connection.Config().window;
@@ -35,17 +34,15 @@ TNWCode TLdapStore::SendRemoval(const TDottedName& name, bool keepEntry, uint64_
 
 TNWCode TLdapStore::SendDelete(LDAP* ld, TInFlight removal) {
     LDAPControl* preRead = nullptr;
-    if (removal.preRead && (preRead = NewPreReadControl()) == nullptr) {
+    if (removal.preRead && (preRead = PreReadControl()) == nullptr) {
         return kErrStoreFailure;
     }
     std::array<LDAPControl*, 3> controls = RemovalControls(preRead);
     int id = 0;
     // Removals sent one after another go out together, once an answer is waited for.
     connection.HoldRequests(true);
-    int result =
-        ldap_delete_ext(ld, DottedNameToDn(removal.name).c_str(), controls.data(), nullptr, &id);
+    int result = ldap_delete_ext(ld, Dn(removal.name).c_str(), controls.data(), nullptr, &id);
     connection.HoldRequests(false);
-    ldap_control_free(preRead);
     if (result != LDAP_SUCCESS) {
         return connection.Failed(result);
     }
@@ -152,7 +149,7 @@ void TLdapStore::AwaitAnswer(int waitMilliseconds) {
         removal.preRead ? ldap_control_find(LDAP_CONTROL_PRE_READ, returned.controls, nullptr)
                         : nullptr;
     if (preRead != nullptr &&
-        !PreReadEntryLdif(preRead->ldctl_value, DottedNameToDn(removal.name), answer.entry)) {
+        !PreReadEntryLdif(preRead->ldctl_value, Dn(removal.name), answer.entry)) {
         answer.entry.clear();
     }
     NameRecordClass(connection, answer.entry);
