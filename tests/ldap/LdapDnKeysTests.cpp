@@ -20,13 +20,16 @@ TDottedName Dn(const std::string& dn) {
 }
 
 // In this order each name shares some, all or none of the last one's ancestors: siblings, a
-// parent after its child, a cousin, the same value under another type, values that differ only in
-// case, values that need escaping, a multi-valued component, another suffix, and the empty name.
+// parent after its child and the child again, a cousin, the same value under another type, values
+// that differ only in case, values that need escaping, a multi-valued component, another suffix,
+// and the empty name.
 TEST(LdapDnKeys, EachIsTheWholeNamesDnOrKeyWhateverCameBefore) {
     std::vector<TDottedName> names = {
         Dn("cn=u1,ou=C1,ou=Top,o=Bench"),
         Dn("cn=u2,ou=C1,ou=Top,o=Bench"),
         Dn("ou=C1,ou=Top,o=Bench"),
+        Dn("cn=u2,ou=C1,ou=Top,o=Bench"),
+        Dn("cn=u3,ou=C1,ou=Top,o=Bench"),
         Dn("cn=u1,ou=C2,ou=Top,o=Bench"),
         Dn("cn=u1,cn=C2,ou=Top,o=Bench"),
         Dn("cn=U1,ou=c2,ou=Top,o=Bench"),

@@ -9,6 +9,11 @@ const TLdapDnKeys::TLevel* TLdapDnKeys::Walk(const TDottedName& name) {
     while (shared < depth && shared < path.size() && path[shared].rdn == name[depth - 1 - shared]) {
         ++shared;
     }
+    // A name above the last one leaves the levels below it kept: a removal's parent is named
+    // between the removal's own names.
+    if (shared == depth) {
+        return depth == 0 ? nullptr : &path[depth - 1];
+    }
     path.resize(shared);
     for (size_t i = shared; i < depth; ++i) {
         const TRdn& rdn = name[depth - 1 - i];

@@ -21,10 +21,10 @@ private:
         std::string dn;  // of the name down to `rdn`
         std::string key;
     };
-    // The level of `name`'s own component, after those of the last name that it shares;
+    // The level of `name`'s own component, made after those it shares with the kept path;
     // nullptr for the empty name.
     const TLevel* Walk(const TDottedName& name);
 
-    // From the top, the components of the last name.
+    // From the top, the components of a name asked lately: the last one, or one below it.
     std::vector<TLevel> path;
 };

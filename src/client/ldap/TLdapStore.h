@@ -85,6 +85,7 @@ private:
     struct TInFlight {
         uint64_t ticket = 0;
         TDottedName name;
+        std::string dn;  // as sent
         bool keepEntry = false;
         bool preRead = false;  // sent with the pre-read control
     };

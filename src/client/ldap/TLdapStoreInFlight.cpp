@@ -29,7 +29,7 @@ TNWCode TLdapStore::SendRemoval(const TDottedName& name, bool keepEntry, uint64_
         return code;
     }
     bool preRead = keepEntry && support.preRead && !OwnRecord(resolved.name);
-    return SendDelete(ld, TInFlight{ticket, std::move(resolved.name), keepEntry, preRead});
+    return SendDelete(ld, TInFlight{ticket, std::move(resolved.name), {}, keepEntry, preRead});
 }
 
 TNWCode TLdapStore::SendDelete(LDAP* ld, TInFlight removal) {
@@ -39,9 +39,10 @@ TNWCode TLdapStore::SendDelete(LDAP* ld, TInFlight removal) {
     }
     std::array<LDAPControl*, 3> controls = RemovalControls(preRead);
     int id = 0;
+    removal.dn = Dn(removal.name);
     // Removals sent one after another go out together, once an answer is waited for.
     connection.HoldRequests(true);
-    int result = ldap_delete_ext(ld, Dn(removal.name).c_str(), controls.data(), nullptr, &id);
+    int result = ldap_delete_ext(ld, removal.dn.c_str(), controls.data(), nullptr, &id);
     connection.HoldRequests(false);
     if (result != LDAP_SUCCESS) {
         return connection.Failed(result);
@@ -148,8 +149,7 @@ void TLdapStore::AwaitAnswer(int waitMilliseconds) {
     LDAPControl* preRead =
         removal.preRead ? ldap_control_find(LDAP_CONTROL_PRE_READ, returned.controls, nullptr)
                         : nullptr;
-    if (preRead != nullptr &&
-        !PreReadEntryLdif(preRead->ldctl_value, Dn(removal.name), answer.entry)) {
+    if (preRead != nullptr && !PreReadEntryLdif(preRead->ldctl_value, removal.dn, answer.entry)) {
         answer.entry.clear();
     }
     NameRecordClass(connection, answer.entry);
