@@ -72,9 +72,6 @@ void TLdapBatchedIo::Install(LDAP* ld) {
     if (ldap_get_option(ld, LDAP_OPT_SOCKBUF, &socket) != LDAP_OPT_SUCCESS || socket == nullptr) {
         return;
     }
-    if (ber_sockbuf_ctrl(socket, LBER_SB_OPT_HAS_IO, &ber_sockbuf_io_readahead) == 0) {
-        ber_sockbuf_add_io(socket, &ber_sockbuf_io_readahead, LBER_SBIOD_LEVEL_PROVIDER, nullptr);
-    }
     ber_sockbuf_add_io(socket, &kHoldLayer, kHoldLevel, this);
 }
 

@@ -1,9 +1,9 @@
 #pragma once
-// A connection's socket used in batches: answers are read ahead in large reads rather than a
-// few small reads each, and requests sent while held go out together in one write rather
-// than one each. Any other write sends what is held first, so the server sees the same
-// requests in the same order; whoever waits for an answer to a held request releases them
-// first.
+// Requests sent on a connection while held go out together in one write rather than one
+// each. Any other write sends what is held first, so the server sees the same requests in the
+// same order; whoever waits for an answer to a held request releases them first. Answers are
+// read as libldap reads them: a read-ahead layer would read on from the blocking socket
+// whenever it holds part of an answer, past the waits' bounds if the server stalls there.
 
 #include <ldap.h>
 
@@ -15,7 +15,7 @@ public:
     TLdapBatchedIo(const TLdapBatchedIo&) = delete;
     TLdapBatchedIo& operator=(const TLdapBatchedIo&) = delete;
 
-    // Puts the layers on the connection `ld` has open; where libldap refuses, the socket is
+    // Puts the layer on the connection `ld` has open; where libldap refuses, the socket is
     // used as it is and nothing is held.
     void Install(LDAP* ld);
 
