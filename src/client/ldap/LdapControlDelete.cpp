@@ -38,6 +38,8 @@ LDAPControl* ManageDsaItControl() {
     return &control;
 }
 
+namespace {
+
 LDAPControl* NewPreReadControl() {
     BerElement* ber = ber_alloc_t(LBER_USE_DER);
     if (ber == nullptr) {
@@ -52,5 +54,12 @@ LDAPControl* NewPreReadControl() {
         control = nullptr;
     }
     ber_free(ber, 1);
+    return control;
+}
+
+}  // namespace
+
+LDAPControl* PreReadControl() {
+    static LDAPControl* const control = NewPreReadControl();
     return control;
 }

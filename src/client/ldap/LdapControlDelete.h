@@ -17,6 +17,6 @@ int DeleteWithControls(LDAP* ld, const std::string& dn, LDAPControl** controls, 
 // The critical ManageDsaIT control (RFC 3296): a referral object is an entry like any other.
 LDAPControl* ManageDsaItControl();
 
-// The critical pre-read control (RFC 4527) asking for every user attribute; nullptr when it
-// cannot be made. Freed with ldap_control_free.
-LDAPControl* NewPreReadControl();
+// The critical pre-read control (RFC 4527) asking for every user attribute, made at the first
+// call and kept; nullptr when it cannot be made.
+LDAPControl* PreReadControl();

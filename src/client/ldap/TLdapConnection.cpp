@@ -145,6 +145,7 @@ LDAP* TLdapConnection::Handle(TNWCode& code, std::string& reason) {
         Drop();
         return nullptr;
     }
+    batched.Install(ld);
     return ld;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "NTypes.h"
+#include "TLdapBatchedIo.h"
 #include "TLdapHandshakeBound.h"
 #include "TLdapSchema.h"
 #include "internal/TLdapConfig.h"
@@ -40,6 +41,11 @@ public:
 
     const TLdapConfig& Config() const { return config; }
 
+    // While held, requests sent are kept to go out together (TLdapBatchedIo); they must be
+    // released before their answers are waited for. False when the connection failed.
+    void HoldRequests(bool on) { batched.Hold(on); }
+    bool ReleaseRequests() { return batched.Release(); }
+
     // How many times the server went away: what was read before may be gone.
     uint64_t Losses() const { return losses; }
 
@@ -65,6 +71,7 @@ private:
     TLdapSchema schema;
     bool schemaRead = false;
     TLdapHandshakeBound handshake;
+    TLdapBatchedIo batched;
     // A server that could not be reached or did not answer in time is not tried again before
     // this: each removal of a batch would otherwise wait for its own timeout.
     std::chrono::steady_clock::time_point retryAfter;

@@ -111,6 +111,10 @@ TNWCode TLdapListingsAhead::Take(TLdapConnection& connection, LDAP* ld, const st
     TAsked one = std::move(found->second);
     asked.erase(found);
     keys.erase(one.id);
+    // Removals held since it was asked for are sent while it is waited for.
+    if (!connection.ReleaseRequests()) {
+        return connection.Failed(LDAP_SERVER_DOWN);
+    }
     auto until = std::chrono::steady_clock::now() +
                  std::chrono::seconds(TLdapConnection::OperationTimeout().tv_sec);
     while (!one.answered) {

@@ -11,10 +11,6 @@ constexpr size_t kMostListings = 64;
 
 }  // namespace
 
-std::string TLdapStore::DnKey(const TDottedName& name) {
-    return LowerAscii(DottedNameToDn(name));
-}
-
 TLdapStore::TLdapStore(TLdapConfig config, TDottedName defaultContext)
     : connection(std::move(config)), defaultContext(std::move(defaultContext)) {}
 

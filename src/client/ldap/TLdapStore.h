@@ -17,6 +17,7 @@
 
 #include "LdapFree.h"
 #include "TLdapConnection.h"
+#include "TLdapDnKeys.h"
 #include "TLdapListing.h"
 #include "TLdapListingsAhead.h"
 #include "internal/TDirectoryStore.h"
@@ -34,6 +35,15 @@ public:
     TNWCode ListChildren(const TDottedName& container, TIterationHandle position,
                          const TAcceptObject& accept, TIterationHandle& next) override;
     TNWCode Remove(const TDottedName& name) override;
+    // Each finds the object as it reads or removes it: a name is resolved once.
+    TNWCode FindAndReadEntryRecord(const TDottedName& name, std::string& entry,
+                                   uint64_t& mark) override {
+        mark = 0;
+        return ReadEntryRecord(name, entry);
+    }
+    TNWCode FindAndSendRemoval(const TDottedName& name, bool keepEntry, uint64_t ticket) override {
+        return SendRemoval(name, keepEntry, ticket);
+    }
     TNWCode ReadEntryRecord(const TDottedName& name, std::string& entry) override;
     TNWCode RemoveKeepingEntry(const TDottedName& name, std::string& entry) override;
     TNWCode AddEntry(const std::string& entry) override;
@@ -77,12 +87,15 @@ private:
     struct TInFlight {
         uint64_t ticket = 0;
         TDottedName name;
+        std::string dn;  // as sent
         bool keepEntry = false;
         bool preRead = false;  // sent with the pre-read control
     };
 
     // How listings and containers are looked up: the DN in lower case.
-    static std::string DnKey(const TDottedName& name);
+    std::string DnKey(const TDottedName& name) const { return dnKeys.Key(name); }
+    // DottedNameToDn, for names the walk goes through.
+    std::string Dn(const TDottedName& name) const { return dnKeys.Dn(name); }
     TNWCode Resolve(const TDottedName& name, TResolved& resolved);
     TNWCode ResolveBelow(const TDottedName& name, size_t known, TResolved& resolved);
     TNWCode ReadEntry(const TDottedName& name, TResolved& resolved);
@@ -165,6 +178,7 @@ private:
     int NoOpDelete(LDAP* ld, const TDottedName& name, const char* oid, std::string& referral);
 
     TLdapConnection connection;
+    mutable TLdapDnKeys dnKeys;
     TDottedName defaultContext;
     std::vector<TSuffix> suffixes;
     TDottedName user;

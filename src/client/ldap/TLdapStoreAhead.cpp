@@ -98,8 +98,7 @@ void TLdapStore::ListAhead(const TDottedName& name, TLdapListing& listing) {
                 continue;
             }
             child.front() = one.rdn;
-            if (!ahead.Ask(connection, ld, DnKey(child), DottedNameToDn(child), entries,
-                           support.manageDsaIT)) {
+            if (!ahead.Ask(connection, ld, DnKey(child), Dn(child), entries, support.manageDsaIT)) {
                 return;
             }
         }

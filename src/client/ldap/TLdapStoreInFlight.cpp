@@ -7,7 +7,6 @@
 #include "LdapEntryLdif.h"
 #include "LdapResults.h"
 #include "TLdapStore.h"
-#include "ldif/LdapDn.h"
 
 uint32_t TLdapStore::RemovalWindow() const {
     return connection.Config().window;
@@ -30,19 +29,21 @@ TNWCode TLdapStore::SendRemoval(const TDottedName& name, bool keepEntry, uint64_
         return code;
     }
     bool preRead = keepEntry && support.preRead && !OwnRecord(resolved.name);
-    return SendDelete(ld, TInFlight{ticket, std::move(resolved.name), keepEntry, preRead});
+    return SendDelete(ld, TInFlight{ticket, std::move(resolved.name), {}, keepEntry, preRead});
 }
 
 TNWCode TLdapStore::SendDelete(LDAP* ld, TInFlight removal) {
     LDAPControl* preRead = nullptr;
-    if (removal.preRead && (preRead = NewPreReadControl()) == nullptr) {
+    if (removal.preRead && (preRead = PreReadControl()) == nullptr) {
         return kErrStoreFailure;
     }
     std::array<LDAPControl*, 3> controls = RemovalControls(preRead);
     int id = 0;
-    int result =
-        ldap_delete_ext(ld, DottedNameToDn(removal.name).c_str(), controls.data(), nullptr, &id);
-    ldap_control_free(preRead);
+    removal.dn = Dn(removal.name);
+    // Removals sent one after another go out together, once an answer is waited for.
+    connection.HoldRequests(true);
+    int result = ldap_delete_ext(ld, removal.dn.c_str(), controls.data(), nullptr, &id);
+    connection.HoldRequests(false);
     if (result != LDAP_SUCCESS) {
         return connection.Failed(result);
     }
@@ -85,6 +86,10 @@ void TLdapStore::AwaitAnswer(int waitMilliseconds) {
     LDAP* ld = connection.Handle(code, reason);
     if (ld == nullptr) {
         AnswerAllInFlight(code);
+        return;
+    }
+    if (!connection.ReleaseRequests()) {
+        AnswerAllInFlight(connection.Failed(LDAP_SERVER_DOWN));
         return;
     }
     TMessage message;
@@ -144,8 +149,7 @@ void TLdapStore::AwaitAnswer(int waitMilliseconds) {
     LDAPControl* preRead =
         removal.preRead ? ldap_control_find(LDAP_CONTROL_PRE_READ, returned.controls, nullptr)
                         : nullptr;
-    if (preRead != nullptr &&
-        !PreReadEntryLdif(preRead->ldctl_value, DottedNameToDn(removal.name), answer.entry)) {
+    if (preRead != nullptr && !PreReadEntryLdif(preRead->ldctl_value, removal.dn, answer.entry)) {
         answer.entry.clear();
     }
     NameRecordClass(connection, answer.entry);

@@ -93,14 +93,13 @@ TNWCode TLdapStore::RemoveKeepingEntry(const TDottedName& name, std::string& ent
         return DeleteEntry(ld, resolved.name);
     }
     std::string dn = DottedNameToDn(resolved.name);
-    LDAPControl* preRead = NewPreReadControl();
+    LDAPControl* preRead = PreReadControl();
     if (preRead == nullptr) {
         return kErrStoreFailure;
     }
     TControls returned;
     std::string referral;
     int result = DeleteEntryWith(ld, resolved.name, preRead, returned, referral);
-    ldap_control_free(preRead);
     if (result == LDAP_UNAVAILABLE_CRITICAL_EXTENSION) {
         support.preRead = false;
         return DeleteEntry(ld, resolved.name);
