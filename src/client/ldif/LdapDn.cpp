@@ -81,8 +81,8 @@ bool LdifTypeIsPlain(std::string_view type) {
 }
 
 bool LdifValueEdgesArePlain(std::string_view value) {
-    return !value.empty() && value.front() != ' ' && value.front() != ':' &&
-           value.front() != '<' && value.back() != ' ';
+    return !value.empty() && value.front() != ' ' && value.front() != ':' && value.front() != '<' &&
+           value.back() != ' ';
 }
 
 TDottedName DnToDottedName(const std::string& dn, std::string& problem) {
