@@ -118,6 +118,10 @@ TEST(MemoryArena, TablesGivenBackAreTakenAgainAndTablesInUseNeverMeet) {
             ASSERT_EQ(table[i], count);
         }
     }
+    // Tables over the pooled sizes are their holder's, as a vector's are: handed back.
+    for (const auto& [table, count] : live) {
+        pool.Give(table, count * sizeof(size_t));
+    }
 }
 
 }  // namespace
