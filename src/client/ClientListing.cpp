@@ -154,20 +154,24 @@ TNWCode ClientNextObject(TContextHandle handle, TResultBuffer bufferHandle, char
 
 namespace {
 
-// The tree of the context and the full name of its object `name`; nullptr when there is
+// `tree`, the context's, and the full name of its object `name`; nullptr when the name is
 // none, with the code.
-TTree* NamedTree(TContextHandle handle, const char* name, TDottedName& fullName, TNWCode& code) {
-    TContext* context = ContextOf(handle, code);
-    TTree* tree = context != nullptr ? TreeOf(*context, code) : nullptr;
-    if (tree == nullptr) {
-        return nullptr;
-    }
+TTree* NamedIn(const TContext& context, TTree& tree, const char* name, TDottedName& fullName,
+               TNWCode& code) {
     // An empty name stands for the name context: never an object to remove or keep.
     if (name == nullptr || name[0] == '\0') {
         code = kErrBadName;
         return nullptr;
     }
-    return (code = FullName(*context, name, fullName)) == 0 ? tree : nullptr;
+    return (code = FullName(context, name, fullName)) == 0 ? &tree : nullptr;
+}
+
+// The tree of the context and the full name of its object `name`; nullptr when there is
+// none, with the code.
+TTree* NamedTree(TContextHandle handle, const char* name, TDottedName& fullName, TNWCode& code) {
+    TContext* context = ContextOf(handle, code);
+    TTree* tree = context != nullptr ? TreeOf(*context, code) : nullptr;
+    return tree != nullptr ? NamedIn(*context, *tree, name, fullName, code) : nullptr;
 }
 
 // NamedTree, and the canonical name of the object.
@@ -231,7 +235,7 @@ TNWCode ClientSendRemoval(TContextHandle handle, const char* name, bool keepEntr
         return 0;
     }
     TDottedName& fullName = Client().fullName;
-    TTree* named = NamedTree(handle, name, fullName, code);
+    TTree* named = NamedIn(*context, *tree, name, fullName, code);
     if (named == nullptr) {
         return code;
     }

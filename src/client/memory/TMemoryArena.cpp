@@ -15,6 +15,12 @@ constexpr size_t kHugePage = 2 * 1024 * 1024;
 // A small tree's names take a small block; a large one's grow to huge pages.
 constexpr size_t kFirstTextBlock = 64 * 1024;
 
+// The size of the next block of a store that fills one block after another: a small
+// store's first block is small, and each one after doubles, up to a huge page.
+size_t NextFillingSize(size_t filling) {
+    return filling == 0 ? kFirstTextBlock : std::min(2 * filling, kHugePage);
+}
+
 }  // namespace
 
 void* NewArenaBlock(size_t bytes) {
@@ -123,7 +129,7 @@ void* TTablePool::Take(size_t bytes) {
     if (size > free) {
         // The rest of the block is left: tables round to powers of two, so little is. A small
         // tree's tables take a small block, as its names do; a large one's grow to huge pages.
-        fillingSize = fillingSize == 0 ? kFirstTextBlock : std::min(2 * fillingSize, kHugePage);
+        fillingSize = NextFillingSize(fillingSize);
         while (fillingSize < size) {
             fillingSize *= 2;
         }
@@ -166,7 +172,7 @@ std::string_view TTextStore::Keep(std::string_view text) {
         into = blocks.back();
     } else {
         if (text.size() > free) {
-            fillingSize = fillingSize == 0 ? kFirstTextBlock : std::min(2 * fillingSize, kHugePage);
+            fillingSize = NextFillingSize(fillingSize);
             blocks.push_back(static_cast<char*>(NewArenaBlock(fillingSize)));
             next = blocks.back();
             free = fillingSize;
