@@ -52,11 +52,16 @@ TEST(LdapListingsAhead, AContainerCutShortByTheFirstBoundIsAskedAgainAndComesWho
         ASSERT_TRUE(ahead.Ask(connection, ld, dn, dn, false, false));
     }
     TakeArrivals(ld, ahead, 3);
-    // Two asked again at the larger bound, and the small listing held, leave room for one
-    // more such search but not for two.
-    ahead.AskAgain(ld);
-    EXPECT_TRUE(ahead.Room(TAhead::kMostEntriesAgain));
-    EXPECT_FALSE(ahead.Room(TAhead::kMostEntriesAgain * 2));
+    // Two asked again at the larger bound as their first answers came, and the small listing
+    // held, leave room for one more such search but not for two; asking again later adds none.
+    for (bool later : {false, true}) {
+        SCOPED_TRACE(later ? "after AskAgain" : "as the answers came");
+        if (later) {
+            ahead.AskAgain(ld);
+        }
+        EXPECT_TRUE(ahead.Room(TAhead::kMostEntriesAgain));
+        EXPECT_FALSE(ahead.Room(TAhead::kMostEntriesAgain * 2));
+    }
 
     struct TCase {
         const char* key;

@@ -62,6 +62,10 @@ void TLdapListingsAhead::AskAgain(LDAP* ld) {
     std::erase_if(order, [&](const std::string& key) { return asked.count(key) == 0; });
     for (const std::string& key : order) {
         TAsked& one = asked.at(key);
+        // One sooner in the walk whose first answer has not come may need the room.
+        if (!one.answered && one.bound == kMostEntries) {
+            return;
+        }
         if (!one.again) {
             continue;
         }
@@ -144,8 +148,13 @@ void TLdapListingsAhead::Arrived(LDAP* ld, LDAPMessage* answer) {
         return;
     }
     auto found = asked.find(key->second);
-    if (found != asked.end() && !found->second.answered) {
-        Read(ld, answer, found->second);
+    if (found == asked.end() || found->second.answered) {
+        return;
+    }
+    Read(ld, answer, found->second);
+    // Asked again at once, the larger listing is there by the time the walk gets to it.
+    if (found->second.again) {
+        AskAgain(ld);
     }
 }
 

@@ -36,7 +36,8 @@ public:
     bool Ask(TLdapConnection& connection, LDAP* ld, const std::string& key, const std::string& dn,
              bool entries, bool manageDsaIT);
     // Asks again, with the larger bound, for those the first bound cut short, in the order
-    // they were first asked, as far as the bound in all allows.
+    // they were first asked, as far as the bound in all allows and up to the first whose
+    // first answer has not come.
     void AskAgain(LDAP* ld);
     // The listing asked as `key`, waited for: `whole` when it came whole, with `entries` as
     // asked, and then it is in `listing`. Forgotten either way. Nonzero when the wait met a
