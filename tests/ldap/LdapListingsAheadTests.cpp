@@ -14,12 +14,17 @@ namespace {
 
 using TAhead = TLdapListingsAhead;
 
-// Hands every answer that comes within a second to `ahead`, as the store does while it waits
-// for removals.
-void TakeArrivals(LDAP* ld, TAhead& ahead, int answers) {
-    for (int i = 0; i < answers; ++i) {
+// Hands `ahead` every answer until none comes for half a second, as the store does while it
+// waits for removals: the searches asked again as answers come are answered too.
+void TakeArrivals(LDAP* ld, TAhead& ahead) {
+    for (int answers = 0;; ++answers) {
+        ASSERT_LT(answers, 10) << "more answers than searches asked";
         TMessage answer;
-        ASSERT_GT(LdapResultWhole(ld, LDAP_RES_ANY, 1000, &answer.message), 0);
+        int kind = LdapResultWhole(ld, LDAP_RES_ANY, 500, &answer.message);
+        ASSERT_GE(kind, 0);
+        if (kind == 0) {
+            return;
+        }
         ahead.Arrived(ld, answer.message);
     }
 }
@@ -51,17 +56,13 @@ TEST(LdapListingsAhead, AContainerCutShortByTheFirstBoundIsAskedAgainAndComesWho
         std::string dn = std::string("ou=") + ou + ",o=Lab";
         ASSERT_TRUE(ahead.Ask(connection, ld, dn, dn, false, false));
     }
-    TakeArrivals(ld, ahead, 3);
-    // Two asked again at the larger bound as their first answers came, and the small listing
-    // held, leave room for one more such search but not for two; asking again later adds none.
-    for (bool later : {false, true}) {
-        SCOPED_TRACE(later ? "after AskAgain" : "as the answers came");
-        if (later) {
-            ahead.AskAgain(ld);
-        }
-        EXPECT_TRUE(ahead.Room(TAhead::kMostEntriesAgain));
-        EXPECT_FALSE(ahead.Room(TAhead::kMostEntriesAgain * 2));
-    }
+    TakeArrivals(ld, ahead);
+    // The two cut short were asked again as their first answers came, with no word from the
+    // walk: the middle one came whole, the huge one cut short again. Only what is held counts
+    // against the bound in all.
+    const int held = 3 + 300;
+    EXPECT_TRUE(ahead.Room(static_cast<int>(TAhead::kMostEntriesInAll) - held));
+    EXPECT_FALSE(ahead.Room(static_cast<int>(TAhead::kMostEntriesInAll) - held + 1));
 
     struct TCase {
         const char* key;
