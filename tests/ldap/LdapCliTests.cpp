@@ -276,8 +276,12 @@ TEST(LdapCli, AfterTheServerWentAwayMidDeletionTheNextRunFinishes) {
                   CountStarting(Lines(first.out), "Error deleting inetOrgPerson: "),
               0);
     EXPECT_TRUE(HasError(Lines(first.out), "Error deleting .Big.Lab", "cannot be reached"));
-    // The walk ends at the next batch it cannot read: not one error per object left.
-    EXPECT_LT(CountStarting(Lines(first.out), "Error deleting inetOrgPerson: "), 300);
+    // The walk ends at the next batch it cannot read: not one error per object left, only
+    // for the removals in flight and the objects of the page listed.
+    const TLdapConfig defaults;
+    EXPECT_LE(CountStarting(Lines(first.out), "Error deleting inetOrgPerson: "),
+              static_cast<long>(defaults.window + defaults.pageSize))
+        << first.out;
 
     server.Restart();
     TProcessResult second = RunCli({"delete", "--yes", ".Big.Lab"});

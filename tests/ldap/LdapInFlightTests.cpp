@@ -16,6 +16,7 @@
 #include "LdapTestSupport.h"
 #include "TDelayProxy.h"
 #include "TestFiles.h"
+#include "internal/TLdapConfig.h"
 
 using Strings = std::vector<std::string>;
 
@@ -193,11 +194,11 @@ TEST_F(LdapInFlightDelayed, AServerGoneWithListingsAskedAheadEndsWithALineForEve
     long left = static_cast<long>(server.Dns("ou=Wide,o=Lab", "sub").size());
     EXPECT_GT(left, whole / 2);
     // The removals whose answers were on their way are made but logged as failed: no more
-    // than the window (the default, 128) holds, and each has its line.
+    // than the default window holds, and each has its line.
     long deleted = CountStarting(log, "Deleted ");
     long unanswered = whole - left - deleted;
     EXPECT_GE(unanswered, 0);
-    EXPECT_LE(unanswered, 128);
+    EXPECT_LE(unanswered, static_cast<long>(TLdapConfig{}.window));
     EXPECT_GE(CountStarting(log, "Error deleting "), unanswered) << result.out;
     EXPECT_EQ(deleted + CountStarting(log, "Error "), static_cast<long>(log.size())) << result.out;
 

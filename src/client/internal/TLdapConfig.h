@@ -18,5 +18,5 @@ struct TLdapConfig {
     std::string caFile;  // absolute; empty: the system's certificate authorities
     std::string base;    // empty: every naming context of the server
     uint32_t pageSize = 500;
-    uint32_t window = 128;  // removals outstanding on the connection at most; 1: one at a time
+    uint32_t window = 256;  // removals outstanding on the connection at most; 1: one at a time
 };
