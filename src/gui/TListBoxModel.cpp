@@ -15,12 +15,12 @@ namespace {
 constexpr int kRowsPerMsOfDelay = 500;
 constexpr int kLongestDelayMs = 500;
 
-// Lines waiting are merged in at the latest when they number a quarter of the shown lines
-// (or this many, for a short list): each merge moves, and the view lays out, at most four
-// shown lines for every line it brings, while the delay above still publishes a long list
-// at least twice a second.
+// Lines waiting are merged in at the latest when they number as many as the shown lines (or
+// this many, for a short list): each merge moves, and the view lays out, at most one shown
+// line for every line it brings, while the delay above still publishes a long list at least
+// twice a second. A quarter of them cost a deletion of 100,000 objects twice the layouts.
 constexpr int kFewestWaiting = 4096;
-constexpr int kShownPerWaiting = 4;
+constexpr int kShownPerWaiting = 1;
 
 }  // namespace
 
