@@ -4,8 +4,10 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "NTypes.h"
@@ -39,7 +41,8 @@ public:
     }
     // One entry as DSReadEntryRecord hands it out, written and synced to disk before the
     // entry is removed; false when it cannot be, with the reason in Problem(), which names
-    // the object by `label`: the entry must not be removed then.
+    // the object by `label`: the entry must not be removed then. Like AppendLastState, only
+    // while no sync runs.
     bool Append(const std::string& entry, const std::string& label);
     // Append without the write and the sync, so that several entries share one of each:
     // none of them may be removed before Sync() says it is kept, and those never synced are
@@ -49,6 +52,15 @@ public:
     // many of them, from the first, are whole in the file and synced: all of them when true;
     // after a failed write, those that fitted before it.
     bool Sync(size_t& kept);
+    // Sync in two halves, so that the next entries are read while the disk works: StartSync
+    // hands the entries taken so far to a sync of their own (on a thread of its own when they
+    // are many), and FinishSync waits for it and says what Sync would. AppendUnsynced takes the
+    // next entries meanwhile; a second StartSync waits for the first.
+    void StartSync();
+    bool FinishSync(size_t& kept);
+    bool Syncing() const { return !syncingEnds.empty(); }
+    // Whether FinishSync would not wait.
+    bool SyncDone() const { return !syncer.joinable() || syncDone.load(std::memory_order_acquire); }
     // Forgets the entries AppendUnsynced holds, unwritten: their removals are not to be sent.
     void DropUnsynced();
     // The entry as its removal handed it back, when that differs from what Append kept: its
@@ -56,9 +68,9 @@ public:
     bool AppendLastState(const std::string& entry, const std::string& label);
     // The entry of `label` could not be read, so it is not removed: Problem() says so.
     void Unreadable(const std::string& label, const std::string& reason);
-    // Where the next entry kept will begin: after the whole entries written and those
-    // AppendUnsynced holds for the next Sync.
-    off_t Size() const { return size + static_cast<off_t>(unsynced.size()); }
+    // Where the next entry kept will begin: after the whole entries written, those being
+    // synced and those AppendUnsynced holds for the next Sync.
+    off_t Size() const { return size + static_cast<off_t>(syncingBytes.size() + unsynced.size()); }
     // Takes the entries from `end` on back out, synced: they were kept for removals that
     // were never made. False with the reason in Problem() when the file cannot be cut.
     bool CutBack(off_t end);
@@ -72,14 +84,16 @@ private:
     bool CreateAt(const std::string& chosen, std::string& problem, bool& taken);
     // `what` ends the reason of a failure.
     bool Write(const std::string& entry, const std::string& what, bool sync);
-    size_t KeepWholeUnsynced(size_t written);
+    size_t KeepWholeSyncing(size_t written);
     bool SyncAll(const std::string& what);
+    void WriteAndSync();
+    void WaitForSync();
 
     int file = -1;
     std::string path;
     off_t size = 0;      // of the whole entries written
     std::string record;  // reused for each entry
-    std::string_view UnsyncedLabel(size_t index) const;
+    std::string_view SyncingLabel(size_t index) const;
 
     std::string unsynced;  // the entries AppendUnsynced took, each with its blank line
     // Where each of them ends in `unsynced`, and where its label ends in `unsyncedLabels`,
@@ -90,6 +104,16 @@ private:
     };
     std::vector<TUnsyncedEnd> unsyncedEnds;
     std::string unsyncedLabels;
+    // The entries StartSync took, in the same form, while their sync runs; its outcome, read
+    // once the thread that ran it is joined.
+    std::string syncingBytes;
+    std::vector<TUnsyncedEnd> syncingEnds;
+    std::string syncingLabels;
+    std::thread syncer;
+    std::atomic<bool> syncDone{false};
+    size_t syncWritten = 0;
+    bool syncWrote = false;
+    int syncError = 0;  // errno of the failed write or sync
     std::string writeProblem;
     bool writeFailed = false;  // the file may end in the middle: nothing more goes into it
 };

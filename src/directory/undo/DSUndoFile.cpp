@@ -85,6 +85,8 @@ std::string DSUndoFolder() {
 
 TUndoFile::~TUndoFile() {
     if (file >= 0) {
+        size_t kept = 0;
+        FinishSync(kept);
         // Nothing is written after a failed write: its reason stands, and a file without its
         // closing line is read as one that may end cut off.
         if (!writeFailed && WriteAll(file, std::string(kUndoClosing) + "\n")) {
@@ -147,6 +149,8 @@ bool TUndoFile::Create(const std::string& tree, const std::string& container,
 }
 
 bool TUndoFile::Write(const std::string& entry, const std::string& what, bool sync) {
+    // The file's end is where this entry goes only once a sync's write is done.
+    WaitForSync();
     if (writeFailed) {
         return false;
     }
@@ -188,62 +192,10 @@ bool TUndoFile::AppendUnsynced(const std::string& entry, const std::string& labe
     return !writeFailed;
 }
 
-std::string_view TUndoFile::UnsyncedLabel(size_t index) const {
-    size_t start = index > 0 ? unsyncedEnds[index - 1].label : 0;
-    return std::string_view(unsyncedLabels).substr(start, unsyncedEnds[index].label - start);
-}
-
-bool TUndoFile::Sync(size_t& kept) {
-    kept = 0;
-    if (unsyncedEnds.empty() || writeFailed) {
-        return !writeFailed;
-    }
-    size_t written = 0;
-    if (WriteAll(file, unsynced, &written)) {
-        size += static_cast<off_t>(unsynced.size());
-        kept = unsyncedEnds.size();
-        std::string what = "the entries kept up to that of " +
-                           std::string(UnsyncedLabel(unsyncedEnds.size() - 1)) +
-                           " may not be in it, so they were not removed";
-        if (!SyncAll(what)) {
-            kept = 0;
-        }
-    } else {
-        kept = KeepWholeUnsynced(written);
-    }
-    DropUnsynced();
-    return !writeFailed;
-}
-
 void TUndoFile::DropUnsynced() {
     unsynced.clear();
     unsyncedEnds.clear();
     unsyncedLabels.clear();
-}
-
-// After a write of the unsynced entries that stopped after `written` bytes: the entries that
-// fitted whole stay, synced, and the rest is cut off. How many stay.
-size_t TUndoFile::KeepWholeUnsynced(size_t written) {
-    writeFailed = true;
-    size_t kept = 0;
-    while (kept < unsyncedEnds.size() && unsyncedEnds[kept].entry <= written) {
-        ++kept;
-    }
-    std::string label(UnsyncedLabel(kept));
-    writeProblem = SystemReason(path + " cannot be written");
-    size_t whole = kept > 0 ? unsyncedEnds[kept - 1].entry : 0;
-    if (ftruncate(file, size + static_cast<off_t>(whole)) != 0) {
-        writeProblem += "; its last entry is cut off";
-    }
-    writeProblem += "; the entry of " + label + " is not in it, so it was not removed";
-    size += static_cast<off_t>(whole);
-    if (kept > 0 && fdatasync(file) != 0) {
-        writeProblem = SystemReason(path + " cannot be synced to disk") +
-                       "; the entries kept up to that of " + std::string(UnsyncedLabel(kept - 1)) +
-                       " may not be in it, so they were not removed";
-        kept = 0;
-    }
-    return kept;
 }
 
 bool TUndoFile::AppendLastState(const std::string& entry, const std::string& label) {
@@ -259,6 +211,8 @@ void TUndoFile::Unreadable(const std::string& label, const std::string& reason) 
 }
 
 bool TUndoFile::CutBack(off_t end) {
+    size_t kept = 0;
+    FinishSync(kept);
     DropUnsynced();
     if (writeFailed || end < 0) {
         return false;
