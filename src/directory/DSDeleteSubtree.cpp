@@ -5,7 +5,7 @@
 // order the removals were sent, so the log reads the same whatever the window. With an undo
 // file, the entries kept share one sync, which comes before any of their removals is sent;
 // entries synced wait their turn to be sent, so that the next sync is made while the server
-// still has removals to work on.
+// still has removals to work on, and the next entries are kept while the disk syncs.
 
 #include <algorithm>
 #include <cstring>
@@ -27,8 +27,9 @@ constexpr int kAnswerSliceMilliseconds = 50;
 struct TPending {
     uint64_t ticket = 0;
     TDeleteStep step = TDeleteStep::Leaf;
-    bool held = false;   // kept in the undo file, not yet synced nor sent
-    bool ready = false;  // synced in the undo file, not yet sent
+    bool held = false;     // kept in the undo file, not yet synced nor sent
+    bool syncing = false;  // handed to the undo file's sync, not yet known synced
+    bool ready = false;    // synced in the undo file, not yet sent
     bool answered = false;
     // A level of a walk that ended on a failed call, told in its place among the lines.
     bool walkFailure = false;
@@ -61,6 +62,7 @@ struct TDeletion {
     uint64_t nextTicket = 1;
     size_t inFlight = 0;
     size_t held = 0;
+    size_t syncing = 0;
     size_t ready = 0;
     // Where in `pending` the first removal not yet sent lies: those before it count against
     // the window. Ready ones come before held ones, in the order they were kept.
@@ -186,6 +188,7 @@ void WriteAnswered(TDeletion& deletion) {
 }
 
 void SyncHeld(TDeletion& deletion);
+void FinishSync(TDeletion& deletion);
 
 // Marks one answered. A removal whose entry changed since it was kept puts its last state in
 // the undo file too, after the entries held are synced, which keeps their places in the file
@@ -193,7 +196,8 @@ void SyncHeld(TDeletion& deletion);
 void Answered(TDeletion& deletion, uint64_t ticket, TNWCode code, std::string& message) {
     auto found =
         std::find_if(deletion.pending.begin(), deletion.pending.end(), [&](const TPending& item) {
-            return item.ticket == ticket && !item.answered && !item.held && !item.ready;
+            return item.ticket == ticket && !item.answered && !item.held && !item.syncing &&
+                   !item.ready;
         });
     if (found == deletion.pending.end()) {
         return;
@@ -219,6 +223,7 @@ void Answered(TDeletion& deletion, uint64_t ticket, TNWCode code, std::string& m
     if (deletion.held > 0) {
         SyncHeld(deletion);
     }
+    FinishSync(deletion);
     if (deletion.undo->AppendLastState(deletion.lastState, label)) {
         deletion.removedEnd = deletion.undo->Size();
     } else {
@@ -236,6 +241,19 @@ void Unsent(TDeletion& deletion, const TPending& item) {
 // Forgets the removals kept and not sent: they get no line, and their objects are still
 // there.
 void DropUnsent(TDeletion& deletion) {
+    if (deletion.syncing > 0) {
+        // Whatever the sync made of them, their entries are in the file for removals not sent.
+        size_t kept = 0;
+        deletion.undo->FinishSync(kept);
+        for (TPending& item : deletion.pending) {
+            if (item.syncing) {
+                item.syncing = false;
+                item.ready = true;
+                ++deletion.ready;
+            }
+        }
+        deletion.syncing = 0;
+    }
     if (deletion.held == 0 && deletion.ready == 0) {
         return;
     }
@@ -286,32 +304,61 @@ void SendReady(TDeletion& deletion, bool pastWindow) {
     WriteAnswered(deletion);
 }
 
-// Syncs the entries held, which makes their removals ready to be sent. Those whose entries
-// the file did not take are not sent and get no line; the file's failure stops the deletion
-// once the entries it did take have had their removals sent.
+// Hands the entries held to the undo file's sync, once the sync before has finished: their
+// removals are ready to be sent once it has. A file that takes none of them (it failed
+// before) stops the deletion, and they are not sent.
 void SyncHeld(TDeletion& deletion) {
-    size_t kept = 0;
-    bool synced = deletion.undo->Sync(kept);
-    for (size_t i = deletion.sendFrom; i < deletion.pending.size() && kept > 0; ++i) {
+    FinishSync(deletion);
+    deletion.undo->StartSync();
+    bool taken = deletion.undo->Syncing();
+    for (size_t i = deletion.sendFrom; i < deletion.pending.size() && taken; ++i) {
         TPending& item = deletion.pending[i];
         if (item.held) {
-            --kept;
             item.held = false;
+            item.syncing = true;
+            ++deletion.syncing;
+        }
+    }
+    if (!taken) {
+        if (std::erase_if(deletion.pending, [](const TPending& item) { return item.held; }) > 0) {
+            ++deletion.dropped;
+        }
+        SendReady(deletion, true);
+        deletion.stopFlag = true;
+    }
+    deletion.held = 0;
+}
+
+// Waits for the sync under way, which makes the removals of its entries ready to be sent.
+// Those whose entries the file did not take are not sent and get no line; the file's failure
+// stops the deletion once the entries it did take have had their removals sent.
+void FinishSync(TDeletion& deletion) {
+    if (deletion.syncing == 0) {
+        return;
+    }
+    size_t kept = 0;
+    bool synced = deletion.undo->FinishSync(kept);
+    for (size_t i = deletion.sendFrom; i < deletion.pending.size() && kept > 0; ++i) {
+        TPending& item = deletion.pending[i];
+        if (item.syncing) {
+            --kept;
+            item.syncing = false;
             item.ready = true;
             ++deletion.ready;
         }
     }
-    if (std::erase_if(deletion.pending, [](const TPending& item) { return item.held; }) > 0) {
+    if (std::erase_if(deletion.pending, [](const TPending& item) { return item.syncing; }) > 0) {
         ++deletion.dropped;
     }
-    deletion.held = 0;
+    deletion.syncing = 0;
     if (!synced) {
         SendReady(deletion, true);
         deletion.stopFlag = true;
     }
 }
 
-// Keeps the server busy: sends what is ready while the window has room, and syncs what is
+// Keeps the server busy: sends what is ready while the window has room, takes the sync under
+// way once nothing is ready and nothing is in flight or the disk is done, and syncs what is
 // held once nothing is ready and the window is half empty, before it runs dry. After a stop,
 // what is kept and not sent is dropped. True when it synced, with more to send.
 bool Feed(TDeletion& deletion) {
@@ -320,7 +367,13 @@ bool Feed(TDeletion& deletion) {
         return false;
     }
     SendReady(deletion, false);
-    if (deletion.ready == 0 && deletion.held > 0 && 2 * deletion.sendFrom <= deletion.window) {
+    if (deletion.ready == 0 && deletion.syncing > 0 &&
+        (deletion.inFlight == 0 || deletion.undo->SyncDone())) {
+        FinishSync(deletion);
+        return true;
+    }
+    if (deletion.ready == 0 && deletion.syncing == 0 && deletion.held > 0 &&
+        2 * deletion.sendFrom <= deletion.window) {
         SyncHeld(deletion);
         return true;
     }
@@ -337,7 +390,7 @@ void TakeAnswersUntil(TDeletion& deletion, TDone done) {
             continue;
         }
         if (deletion.inFlight == 0) {
-            if (deletion.ready > 0 || deletion.held > 0) {
+            if (deletion.ready > 0 || deletion.held > 0 || deletion.syncing > 0) {
                 continue;
             }
             break;
@@ -354,7 +407,7 @@ void TakeAnswersUntil(TDeletion& deletion, TDone done) {
         } else {
             // The directory holds none of them any more: the answers are lost with it.
             for (TPending& item : deletion.pending) {
-                if (!item.answered && !item.held && !item.ready) {
+                if (!item.answered && !item.held && !item.syncing && !item.ready) {
                     item.answered = true;
                     item.code = kErrStoreFailure;
                 }
