@@ -190,6 +190,20 @@ void WriteAnswered(TDeletion& deletion) {
 void SyncHeld(TDeletion& deletion);
 void FinishSync(TDeletion& deletion);
 
+// The first `count` removals whose entries the undo file's sync took are ready to be sent:
+// those the sync made sure of.
+void MakeReady(TDeletion& deletion, size_t count) {
+    for (size_t i = deletion.sendFrom; i < deletion.pending.size() && count > 0; ++i) {
+        TPending& item = deletion.pending[i];
+        if (item.syncing) {
+            --count;
+            item.syncing = false;
+            item.ready = true;
+            ++deletion.ready;
+        }
+    }
+}
+
 // Marks one answered. A removal whose entry changed since it was kept puts its last state in
 // the undo file too, after the entries held are synced, which keeps their places in the file
 // as kept; one that cannot stops the deletion after this removal.
@@ -245,13 +259,7 @@ void DropUnsent(TDeletion& deletion) {
         // Whatever the sync made of them, their entries are in the file for removals not sent.
         size_t kept = 0;
         deletion.undo->FinishSync(kept);
-        for (TPending& item : deletion.pending) {
-            if (item.syncing) {
-                item.syncing = false;
-                item.ready = true;
-                ++deletion.ready;
-            }
-        }
+        MakeReady(deletion, deletion.syncing);
         deletion.syncing = 0;
     }
     if (deletion.held == 0 && deletion.ready == 0) {
@@ -338,15 +346,7 @@ void FinishSync(TDeletion& deletion) {
     }
     size_t kept = 0;
     bool synced = deletion.undo->FinishSync(kept);
-    for (size_t i = deletion.sendFrom; i < deletion.pending.size() && kept > 0; ++i) {
-        TPending& item = deletion.pending[i];
-        if (item.syncing) {
-            --kept;
-            item.syncing = false;
-            item.ready = true;
-            ++deletion.ready;
-        }
-    }
+    MakeReady(deletion, kept);
     if (std::erase_if(deletion.pending, [](const TPending& item) { return item.syncing; }) > 0) {
         ++deletion.dropped;
     }

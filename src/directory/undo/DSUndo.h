@@ -55,10 +55,10 @@ public:
     // Sync in two halves, so that the next entries are read while the disk works: StartSync
     // hands the entries taken so far to a sync of their own (on a thread of its own when they
     // are many), and FinishSync waits for it and says what Sync would. AppendUnsynced takes the
-    // next entries meanwhile; a second StartSync waits for the first.
+    // next entries meanwhile; StartSync does nothing until FinishSync has taken the one before.
     void StartSync();
     bool FinishSync(size_t& kept);
-    bool Syncing() const { return !syncingEnds.empty(); }
+    bool Syncing() const { return !syncing.ends.empty(); }
     // Whether FinishSync would not wait.
     bool SyncDone() const { return !syncer.joinable() || syncDone.load(std::memory_order_acquire); }
     // Forgets the entries AppendUnsynced holds, unwritten: their removals are not to be sent.
@@ -70,7 +70,9 @@ public:
     void Unreadable(const std::string& label, const std::string& reason);
     // Where the next entry kept will begin: after the whole entries written, those being
     // synced and those AppendUnsynced holds for the next Sync.
-    off_t Size() const { return size + static_cast<off_t>(syncingBytes.size() + unsynced.size()); }
+    off_t Size() const {
+        return size + static_cast<off_t>(syncing.bytes.size() + unsynced.bytes.size());
+    }
     // Takes the entries from `end` on back out, synced: they were kept for removals that
     // were never made. False with the reason in Problem() when the file cannot be cut.
     bool CutBack(off_t end);
@@ -86,6 +88,9 @@ private:
     bool Write(const std::string& entry, const std::string& what, bool sync);
     size_t KeepWholeSyncing(size_t written);
     bool SyncAll(const std::string& what);
+    // The file cannot be synced: nothing more goes into it, and Problem() names the last
+    // entry kept of those the sync was for.
+    void SyncFailed(std::string_view lastLabel, int error);
     void WriteAndSync();
     void WaitForSync();
 
@@ -93,22 +98,26 @@ private:
     std::string path;
     off_t size = 0;      // of the whole entries written
     std::string record;  // reused for each entry
-    std::string_view SyncingLabel(size_t index) const;
 
-    std::string unsynced;  // the entries AppendUnsynced took, each with its blank line
-    // Where each of them ends in `unsynced`, and where its label ends in `unsyncedLabels`,
-    // which holds them one after the other: no string per entry.
-    struct TUnsyncedEnd {
-        size_t entry;
-        size_t label;
+    // Entries kept and not yet synced, each with its blank line, and where each of them ends
+    // in `bytes` and its label in `labels`, which holds them one after the other: no string
+    // per entry.
+    struct TKeptEntries {
+        struct TEnd {
+            size_t entry;
+            size_t label;
+        };
+        std::string bytes;
+        std::vector<TEnd> ends;
+        std::string labels;
+
+        std::string_view Label(size_t index) const;
+        void Clear();
     };
-    std::vector<TUnsyncedEnd> unsyncedEnds;
-    std::string unsyncedLabels;
-    // The entries StartSync took, in the same form, while their sync runs; its outcome, read
-    // once the thread that ran it is joined.
-    std::string syncingBytes;
-    std::vector<TUnsyncedEnd> syncingEnds;
-    std::string syncingLabels;
+    TKeptEntries unsynced;  // those AppendUnsynced took
+    // Those StartSync took, while their sync runs; its outcome, read once the thread that ran
+    // it is joined.
+    TKeptEntries syncing;
     std::thread syncer;
     std::atomic<bool> syncDone{false};
     size_t syncWritten = 0;

@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "DSUndo.h"
+#include "DSUndoReason.h"
 #include "DSUndoTrust.h"
 #include "D_NW.h"
 #include "NETWIN32.h"
@@ -50,17 +51,13 @@ std::string UtcStamp() {
     return text;
 }
 
-std::string SystemReason(const std::string& what) {
-    return what + ": " + std::strerror(errno);
-}
-
 // Makes each missing folder of `folder` with mode 0700; those there already are left as
 // they are.
 bool MakeFolders(const std::string& folder, std::string& problem) {
     for (size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
         std::string part = folder.substr(0, end);
         if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-            problem = SystemReason(part + " cannot be made");
+            problem = DSUndoSystemReason(part + " cannot be made", errno);
             return false;
         }
         if (end == std::string::npos) {
@@ -70,6 +67,10 @@ bool MakeFolders(const std::string& folder, std::string& problem) {
 }
 
 }  // namespace
+
+std::string DSUndoSystemReason(const std::string& what, int error) {
+    return what + ": " + std::strerror(error);
+}
 
 std::string DSUndoFolderFrom(const std::string& stateHome, const std::string& home) {
     // A relative XDG_STATE_HOME is ignored, as the XDG rules say.
@@ -103,7 +104,7 @@ bool TUndoFile::CreateAt(const std::string& chosen, std::string& problem, bool& 
     taken = file < 0 && errno == EEXIST;
     if (file < 0) {
         problem = taken ? chosen + " exists already; an undo file is never overwritten"
-                        : SystemReason(chosen + " cannot be made");
+                        : DSUndoSystemReason(chosen + " cannot be made", errno);
         return false;
     }
     path = chosen;
@@ -111,7 +112,7 @@ bool TUndoFile::CreateAt(const std::string& chosen, std::string& problem, bool& 
     // lack it.
     std::string header = std::string("version: 1\n") + kUndoEndsMarked + "\n\n";
     if (!WriteAll(file, header)) {
-        problem = SystemReason(path + " cannot be written");
+        problem = DSUndoSystemReason(path + " cannot be written", errno);
         unlink(path.c_str());
         close(file);
         file = -1;
@@ -159,7 +160,7 @@ bool TUndoFile::Write(const std::string& entry, const std::string& what, bool sy
     record.assign(entry).append("\n");
     if (!WriteAll(file, record)) {
         writeFailed = true;
-        writeProblem = SystemReason(path + " cannot be written");
+        writeProblem = DSUndoSystemReason(path + " cannot be written", errno);
         // A part of an entry would read as a whole one: take it back if the file lets us.
         if (ftruncate(file, size) != 0) {
             writeProblem += "; its last entry is cut off";
@@ -175,7 +176,7 @@ bool TUndoFile::SyncAll(const std::string& what) {
     // Only once synced may an entry be removed.
     if (fdatasync(file) != 0) {
         writeFailed = true;
-        writeProblem = SystemReason(path + " cannot be synced to disk") + "; " + what;
+        writeProblem = DSUndoSystemReason(path + " cannot be synced to disk", errno) + "; " + what;
         return false;
     }
     return true;
@@ -186,16 +187,14 @@ bool TUndoFile::Append(const std::string& entry, const std::string& label) {
 }
 
 bool TUndoFile::AppendUnsynced(const std::string& entry, const std::string& label) {
-    unsynced.append(entry).append("\n");
-    unsyncedLabels.append(label);
-    unsyncedEnds.push_back(TUnsyncedEnd{unsynced.size(), unsyncedLabels.size()});
+    unsynced.bytes.append(entry).append("\n");
+    unsynced.labels.append(label);
+    unsynced.ends.push_back({unsynced.bytes.size(), unsynced.labels.size()});
     return !writeFailed;
 }
 
 void TUndoFile::DropUnsynced() {
-    unsynced.clear();
-    unsyncedEnds.clear();
-    unsyncedLabels.clear();
+    unsynced.Clear();
 }
 
 bool TUndoFile::AppendLastState(const std::string& entry, const std::string& label) {
@@ -223,7 +222,7 @@ bool TUndoFile::CutBack(off_t end) {
     }
     if (ftruncate(file, end) != 0 || lseek(file, end, SEEK_SET) != end) {
         writeFailed = true;
-        writeProblem = SystemReason(path + " cannot be cut back") +
+        writeProblem = DSUndoSystemReason(path + " cannot be cut back", errno) +
                        "; it also holds entries that were not removed";
         return false;
     }

@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <system_error>
 
 #include "DSUndo.h"
+#include "DSUndoReason.h"
 #include "WriteAll.h"
 
 namespace {
@@ -17,15 +17,17 @@ namespace {
 // what it lets go on meanwhile.
 constexpr size_t kBackgroundBytes = 64 * 1024;
 
-std::string SystemReason(const std::string& what, int error) {
-    return what + ": " + std::strerror(error);
-}
-
 }  // namespace
 
-std::string_view TUndoFile::SyncingLabel(size_t index) const {
-    size_t start = index > 0 ? syncingEnds[index - 1].label : 0;
-    return std::string_view(syncingLabels).substr(start, syncingEnds[index].label - start);
+std::string_view TUndoFile::TKeptEntries::Label(size_t index) const {
+    size_t start = index > 0 ? ends[index - 1].label : 0;
+    return std::string_view(labels).substr(start, ends[index].label - start);
+}
+
+void TUndoFile::TKeptEntries::Clear() {
+    bytes.clear();
+    ends.clear();
+    labels.clear();
 }
 
 bool TUndoFile::Sync(size_t& kept) {
@@ -34,18 +36,14 @@ bool TUndoFile::Sync(size_t& kept) {
 }
 
 void TUndoFile::StartSync() {
-    if (Syncing() || writeFailed || unsyncedEnds.empty()) {
+    if (Syncing() || writeFailed || unsynced.ends.empty()) {
         return;
     }
-    // The buffers trade places and keep their memory for the next entries.
-    std::swap(unsynced, syncingBytes);
-    std::swap(unsyncedEnds, syncingEnds);
-    std::swap(unsyncedLabels, syncingLabels);
-    unsynced.clear();
-    unsyncedEnds.clear();
-    unsyncedLabels.clear();
+    // The two trade places: FinishSync left `syncing` empty, with its memory for the next
+    // entries.
+    std::swap(unsynced, syncing);
     syncDone.store(false, std::memory_order_relaxed);
-    if (syncingBytes.size() >= kBackgroundBytes) {
+    if (syncing.bytes.size() >= kBackgroundBytes) {
         try {
             syncer = std::thread([this] { WriteAndSync(); });
             return;
@@ -61,7 +59,7 @@ void TUndoFile::StartSync() {
 void TUndoFile::WriteAndSync() {
     syncWritten = 0;
     syncError = 0;
-    syncWrote = WriteAll(file, syncingBytes, &syncWritten);
+    syncWrote = WriteAll(file, syncing.bytes, &syncWritten);
     if (!syncWrote || fdatasync(file) != 0) {
         syncError = errno;
     }
@@ -82,23 +80,23 @@ bool TUndoFile::FinishSync(size_t& kept) {
     WaitForSync();
     if (!syncWrote) {
         kept = KeepWholeSyncing(syncWritten);
-    } else {
-        size += static_cast<off_t>(syncingBytes.size());
-        kept = syncingEnds.size();
+    } else if (syncError != 0) {
         // Only once synced may an entry be removed.
-        if (syncError != 0) {
-            writeFailed = true;
-            writeProblem = SystemReason(path + " cannot be synced to disk", syncError) +
-                           "; the entries kept up to that of " +
-                           std::string(SyncingLabel(syncingEnds.size() - 1)) +
-                           " may not be in it, so they were not removed";
-            kept = 0;
-        }
+        size += static_cast<off_t>(syncing.bytes.size());
+        SyncFailed(syncing.Label(syncing.ends.size() - 1), syncError);
+    } else {
+        size += static_cast<off_t>(syncing.bytes.size());
+        kept = syncing.ends.size();
     }
-    syncingBytes.clear();
-    syncingEnds.clear();
-    syncingLabels.clear();
+    syncing.Clear();
     return !writeFailed;
+}
+
+void TUndoFile::SyncFailed(std::string_view lastLabel, int error) {
+    writeFailed = true;
+    writeProblem = DSUndoSystemReason(path + " cannot be synced to disk", error) +
+                   "; the entries kept up to that of " + std::string(lastLabel) +
+                   " may not be in it, so they were not removed";
 }
 
 // After a write of the entries synced that stopped after `written` bytes: the entries that
@@ -106,21 +104,19 @@ bool TUndoFile::FinishSync(size_t& kept) {
 size_t TUndoFile::KeepWholeSyncing(size_t written) {
     writeFailed = true;
     size_t kept = 0;
-    while (kept < syncingEnds.size() && syncingEnds[kept].entry <= written) {
+    while (kept < syncing.ends.size() && syncing.ends[kept].entry <= written) {
         ++kept;
     }
-    std::string label(SyncingLabel(kept));
-    writeProblem = SystemReason(path + " cannot be written", syncError);
-    size_t whole = kept > 0 ? syncingEnds[kept - 1].entry : 0;
+    writeProblem = DSUndoSystemReason(path + " cannot be written", syncError);
+    size_t whole = kept > 0 ? syncing.ends[kept - 1].entry : 0;
     if (ftruncate(file, size + static_cast<off_t>(whole)) != 0) {
         writeProblem += "; its last entry is cut off";
     }
-    writeProblem += "; the entry of " + label + " is not in it, so it was not removed";
+    writeProblem += "; the entry of " + std::string(syncing.Label(kept)) +
+                    " is not in it, so it was not removed";
     size += static_cast<off_t>(whole);
     if (kept > 0 && fdatasync(file) != 0) {
-        writeProblem = SystemReason(path + " cannot be synced to disk", errno) +
-                       "; the entries kept up to that of " + std::string(SyncingLabel(kept - 1)) +
-                       " may not be in it, so they were not removed";
+        SyncFailed(syncing.Label(kept - 1), errno);
         kept = 0;
     }
     return kept;
