@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "internal/TDirectoryStore.h"
+#include "TDirectoryStore.h"
 
 // O=Acme holding a user, two objects called Sales (an OU and a group), and OU=Sales holding
 // five users and OU=East with a desk that holds an object although its class is a leaf's.

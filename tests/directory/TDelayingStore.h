@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "internal/TDirectoryStore.h"
+#include "TDirectoryStore.h"
 
 class TDelayingStore : public TDirectoryStore {
 public:

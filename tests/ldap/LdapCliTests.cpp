@@ -15,7 +15,7 @@
 #include "CliTestSupport.h"
 #include "LdapTestSupport.h"
 #include "TLabServer.h"
-#include "internal/TLdapConfig.h"
+#include "TLdapConfig.h"
 
 using Strings = std::vector<std::string>;
 

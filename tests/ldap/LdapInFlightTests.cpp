@@ -16,7 +16,7 @@
 #include "LdapTestSupport.h"
 #include "TDelayProxy.h"
 #include "TestFiles.h"
-#include "internal/TLdapConfig.h"
+#include "TLdapConfig.h"
 
 using Strings = std::vector<std::string>;
 

@@ -19,7 +19,7 @@
 #include "LdifLoader.h"
 #include "TJournal.h"
 #include "TMemoryTree.h"
-#include "internal/TDirectoryStore.h"
+#include "TDirectoryStore.h"
 
 class TMemoryStore : public TDirectoryStore {
 public:

@@ -1,4 +1,4 @@
-#include "internal/DirectoryClasses.h"
+#include "DirectoryClasses.h"
 
 #include <algorithm>
 #include <array>

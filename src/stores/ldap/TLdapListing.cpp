@@ -6,7 +6,7 @@
 #include "LdapEntryClass.h"
 #include "LdapEntryLdif.h"
 #include "LdapFree.h"
-#include "internal/DirectoryClasses.h"
+#include "DirectoryClasses.h"
 #include "ldif/LdapDn.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "ClientReport.h"
-#include "internal/DirectoryClasses.h"
+#include "DirectoryClasses.h"
 #include "ldif/LdapDn.h"
 #include "ldif/LdifEntry.h"
 #include "ldif/TLdifReader.h"

@@ -13,7 +13,7 @@
 #include "TLdapBatchedIo.h"
 #include "TLdapHandshakeBound.h"
 #include "TLdapSchema.h"
-#include "internal/TLdapConfig.h"
+#include "TLdapConfig.h"
 
 class TLdapConnection {
 public:

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "internal/DirectoryClasses.h"
+#include "DirectoryClasses.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "TLdapDnKeys.h"
 #include "TLdapListing.h"
 #include "TLdapListingsAhead.h"
-#include "internal/TDirectoryStore.h"
-#include "internal/TLdapConfig.h"
+#include "TDirectoryStore.h"
+#include "TLdapConfig.h"
 
 class TLdapStore : public TDirectoryStore {
 public:

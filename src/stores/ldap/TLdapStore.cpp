@@ -2,7 +2,7 @@
 
 #include "ClientReport.h"
 #include "LdapFree.h"
-#include "internal/DirectoryClasses.h"
+#include "DirectoryClasses.h"
 #include "ldif/LdapDn.h"
 
 namespace {
