@@ -31,7 +31,6 @@ std::string ErrorCodeText(int code, const std::string& what);  // "Error %04X: %
 std::string GetEnvVar(const std::string& name);
 std::string ChangeExt(const std::string& file, const std::string& ext);
 std::string ExeFileName();
-std::string ExeFileWithExt(const std::string& ext);
 bool IsShellBuiltin(const std::string& s);
 constexpr int kShowNormal = 1;
 int ShellOpenCmd(const std::string& cmdLine, int show);
