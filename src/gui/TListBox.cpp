@@ -32,10 +32,14 @@ void TListBox::SetDisplayOnly() {
     viewport()->setPalette(greyed);
 }
 
+QModelIndex TListBox::Highlighted() const {
+    QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? QModelIndex() : selected.first();
+}
+
 int TListBox::ItemIndex() const {
     lineModel->Publish();
-    QModelIndexList selected = selectionModel()->selectedIndexes();
-    return selected.isEmpty() ? -1 : selected.first().row();
+    return Highlighted().row();  // -1 for none
 }
 
 void TListBox::SetItemIndex(int index) {
@@ -69,8 +73,7 @@ QItemSelectionModel::SelectionFlags TListBox::selectionCommand(const QModelIndex
 }
 
 void TListBox::KeepCurrentOnSelection() {
-    QModelIndexList selected = selectionModel()->selectedIndexes();
-    QModelIndex highlighted = selected.isEmpty() ? QModelIndex() : selected.first();
+    QModelIndex highlighted = Highlighted();
     if (currentIndex() != highlighted) {
         selectionModel()->setCurrentIndex(highlighted, QItemSelectionModel::NoUpdate);
     }
@@ -83,10 +86,20 @@ void TListBox::focusInEvent(QFocusEvent* event) {
     KeepCurrentOnSelection();
 }
 
+// A display-only list's lines take no press, move, release or double click; the wheel and
+// the scroll bars still reach it.
+bool TListBox::viewportEvent(QEvent* event) {
+    if (displayOnly && dynamic_cast<QMouseEvent*>(event) != nullptr) {
+        event->accept();
+        return true;
+    }
+    return QListView::viewportEvent(event);
+}
+
 // Only the left button makes a click; a press is remembered so that its release on the same
 // line, or a double click there, counts.
 void TListBox::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || displayOnly) {
+    if (event->button() != Qt::LeftButton) {
         event->accept();
         return;
     }
@@ -95,29 +108,13 @@ void TListBox::mousePressEvent(QMouseEvent* event) {
 }
 
 void TListBox::mouseMoveEvent(QMouseEvent* event) {
-    if (displayOnly) {
-        event->accept();
-        return;
-    }
     QListView::mouseMoveEvent(event);
     KeepCurrentOnSelection();
 }
 
 void TListBox::mouseReleaseEvent(QMouseEvent* event) {
-    if (displayOnly) {
-        event->accept();
-        return;
-    }
     QListView::mouseReleaseEvent(event);
     KeepCurrentOnSelection();
-}
-
-void TListBox::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (displayOnly) {
-        event->accept();
-        return;
-    }
-    QListView::mouseDoubleClickEvent(event);
 }
 
 void TListBox::initViewItemOption(QStyleOptionViewItem* option) const {

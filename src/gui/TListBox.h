@@ -46,13 +46,14 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void initViewItemOption(QStyleOptionViewItem* option) const override;
     QItemSelectionModel::SelectionFlags selectionCommand(
         const QModelIndex& index, const QEvent* event = nullptr) const override;
 
 private:
     void ClickedOn(const QModelIndex& index);
+    QModelIndex Highlighted() const;  // the selected line, invalid for none
     // The focus frame stays on the highlighted line.
     void KeepCurrentOnSelection();
 

@@ -20,7 +20,6 @@ constexpr int kLongestDelayMs = 500;
 // line for every line it brings, while the delay above still publishes a long list at least
 // twice a second. A quarter of them cost a deletion of 100,000 objects twice the layouts.
 constexpr int kFewestWaiting = 4096;
-constexpr int kShownPerWaiting = 1;
 
 }  // namespace
 
@@ -99,7 +98,7 @@ void TListBoxModel::PublishInOrder() {
 
 void TListBoxModel::Arrived() {
     int waiting = static_cast<int>(arrivals.size());
-    if (waiting >= std::max(kFewestWaiting, rows.Count() / kShownPerWaiting)) {
+    if (waiting >= std::max(kFewestWaiting, rows.Count())) {
         Publish();
     } else if (!publishTimer.isActive()) {
         publishTimer.start(std::min(rows.Count() / kRowsPerMsOfDelay, kLongestDelayMs));

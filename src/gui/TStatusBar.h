@@ -14,7 +14,6 @@ public:
     void SetSimpleText(const std::string& text);
     // A notice drawn ahead of the simple text, which goes on changing after it: what the window
     // waits for. Empty for none.
-    const std::string& Notice() const { return notice; }
     void SetNotice(const std::string& text);
     // The text as drawn, a name's control characters escaped.
     QString ShownText() const;

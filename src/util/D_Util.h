@@ -4,14 +4,11 @@
 
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "AsciiCase.h"
 #include "TDesktop.h"
 
 // Strings.
-int StrIndexInList(const std::string& s, const std::vector<std::string>& list, bool caseSensitive);
-bool StrInList(const std::string& s, const std::vector<std::string>& list, bool caseSensitive);
 std::string TrimRightChars(const std::string& s, const std::string& set);
 std::string TrimLeftChars(const std::string& s, const std::string& set);
 // Splits at the first occurrence of sep; head may be the same variable as s.
@@ -22,10 +19,6 @@ int PosNoCase(const std::string& sub, const std::string& s);
 int PosCase(const std::string& sub, const std::string& s, bool caseSensitive);
 std::string ReplaceStr(const std::string& s, const std::string& oldText, const std::string& newText,
                        bool caseSensitive, bool all);
-char LastChar(const std::string& s);  // '\0' for an empty string
-std::string AddNul(const std::string& s);
-// The characters of s, NUL-terminated; appends a NUL to a short s that lacks one.
-const char* StrAsNulTerminated(std::string& s);
 
 // Desktop.
 void SaveCursorHourglass(TCursorShape& saved);
@@ -38,7 +31,6 @@ std::string ErrorCodeText(int code, const std::string& what);  // "Error %04X: %
 std::string GetEnvVar(const std::string& name);
 std::string ChangeExt(const std::string& file, const std::string& ext);
 std::string ExeFileName();
-std::string ExeFileWithExt(const std::string& ext);
 bool IsShellBuiltin(const std::string& s);
 constexpr int kShowNormal = 1;
 int ShellOpenCmd(const std::string& cmdLine, int show);

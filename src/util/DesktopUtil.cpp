@@ -57,7 +57,3 @@ std::string ExeFileName() {
     ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
     return length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string();
 }
-
-std::string ExeFileWithExt(const std::string& ext) {
-    return ChangeExt(ExeFileName(), ext);
-}

@@ -1,18 +1,5 @@
 #include "D_Util.h"
 
-int StrIndexInList(const std::string& s, const std::vector<std::string>& list, bool caseSensitive) {
-    for (size_t index = 0; index < list.size(); ++index) {
-        if (caseSensitive ? list[index] == s : SameTextAscii(list[index], s)) {
-            return static_cast<int>(index);
-        }
-    }
-    return -1;
-}
-
-bool StrInList(const std::string& s, const std::vector<std::string>& list, bool caseSensitive) {
-    return StrIndexInList(s, list, caseSensitive) >= 0;
-}
-
 std::string TrimRightChars(const std::string& s, const std::string& set) {
     size_t end = s.find_last_not_of(set);
     return end == std::string::npos ? std::string() : s.substr(0, end + 1);
@@ -84,19 +71,4 @@ std::string ReplaceStr(const std::string& s, const std::string& oldText, const s
         result.append(s, from, std::string::npos);
     }
     return result;
-}
-
-char LastChar(const std::string& s) {
-    return s.empty() ? '\0' : s.back();
-}
-
-std::string AddNul(const std::string& s) {
-    return (!s.empty() && s.back() == '\0') ? s : s + '\0';
-}
-
-const char* StrAsNulTerminated(std::string& s) {
-    if (s.size() < 255 && LastChar(s) != '\0') {
-        s.push_back('\0');
-    }
-    return s.c_str();
 }

@@ -238,7 +238,7 @@ TEST_F(TMainFormTest, SplittersResizeTheListBesideThem) {
 
 TEST_F(TMainFormTest, TheInformationFileIsTheProgramsPathWithTxt) {
     station.WriteAcme();
-    std::string infoFile = ExeFileWithExt("txt");
+    std::string infoFile = ChangeExt(ExeFileName(), "txt");
     std::filesystem::remove(infoFile);
     Open();
     EXPECT_EQ(form->Memo1->toPlainText().toStdString(), "Could not find " + infoFile);

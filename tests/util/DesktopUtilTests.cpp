@@ -60,11 +60,11 @@ TEST(DesktopUtil, ChangeExt) {
     }
 }
 
-TEST(DesktopUtil, ExeFileWithExtUsesTheProgramsOwnPath) {
+TEST(DesktopUtil, ExeFileNameIsTheProgramsOwnPath) {
     std::string exe = ExeFileName();
     ASSERT_FALSE(exe.empty());
+    EXPECT_EQ(exe.front(), '/');
     EXPECT_EQ(exe.substr(exe.find_last_of('/') + 1), "util_tests");
-    EXPECT_EQ(ExeFileWithExt("txt"), exe + ".txt");
 }
 
 TEST(DesktopUtil, GetEnvVar) {

@@ -4,26 +4,6 @@
 
 namespace {
 
-TEST(StringUtil, ListLookupFoldsOnlyAsciiWhenCaseIsIgnored) {
-    const std::vector<std::string> list = {"Alpha", "beta", "\xC9t\xE9", "beta"};
-    struct Case {
-        std::string s;
-        bool caseSensitive;
-        int index;
-    } cases[] =
-        {
-            {"Alpha", true, 0},       {"alpha", true, -1}, {"ALPHA", false, 0},
-            {"BETA", false, 1},       {"beta", true, 1},   {"\xC9T\xE9", false, 2},
-            {"\xE9T\xE9", false, -1},  // accented letters are compared unchanged
-            {"", false, -1},
-        };
-    for (const Case& c : cases) {
-        EXPECT_EQ(StrIndexInList(c.s, list, c.caseSensitive), c.index) << c.s;
-        EXPECT_EQ(StrInList(c.s, list, c.caseSensitive), c.index >= 0) << c.s;
-    }
-    EXPECT_EQ(StrIndexInList("x", {}, false), -1);
-}
-
 TEST(StringUtil, TrimCharsStopsAtFirstCharacterOutsideTheSet) {
     EXPECT_EQ(TrimRightChars("tree____", "_"), "tree");
     EXPECT_EQ(TrimRightChars("a_b_", "_"), "a_b");
@@ -98,21 +78,6 @@ TEST(StringUtil, ReplaceStr) {
         EXPECT_EQ(ReplaceStr(c.s, c.oldText, c.newText, c.caseSensitive, c.all), c.result)
             << c.s << " / " << c.oldText;
     }
-}
-
-TEST(StringUtil, CharactersAndNul) {
-    EXPECT_EQ(LastChar("abc"), 'c');
-    EXPECT_EQ(LastChar(""), '\0');
-    EXPECT_EQ(AddNul("ab"), std::string("ab\0", 3));
-    EXPECT_EQ(AddNul(std::string("ab\0", 3)), std::string("ab\0", 3));
-    EXPECT_EQ(AddNul(""), std::string(1, '\0'));
-
-    std::string shortText = "name";
-    EXPECT_STREQ(StrAsNulTerminated(shortText), "name");
-    EXPECT_EQ(shortText.size(), 5u);  // the NUL went into the caller's string
-    std::string longText(300, 'a');
-    EXPECT_EQ(std::string(StrAsNulTerminated(longText)), std::string(300, 'a'));
-    EXPECT_EQ(longText.size(), 300u);
 }
 
 }  // namespace

@@ -39,23 +39,18 @@ public:
         bool taken = false;
         return CreateAt(chosen, problem, taken);
     }
-    // One entry as DSReadEntryRecord hands it out, written and synced to disk before the
-    // entry is removed; false when it cannot be, with the reason in Problem(), which names
-    // the object by `label`: the entry must not be removed then. Like AppendLastState, only
-    // while no sync runs.
-    bool Append(const std::string& entry, const std::string& label);
-    // Append without the write and the sync, so that several entries share one of each:
-    // none of them may be removed before Sync() says it is kept, and those never synced are
-    // not written. False once a write has failed.
+    // One entry as DSReadEntryRecord hands it out, kept before the entry is removed. Several
+    // entries share one write and one sync: none of them may be removed before FinishSync
+    // says it is kept, and those never synced are not written. False once a write has failed.
     bool AppendUnsynced(const std::string& entry, const std::string& label);
-    // Writes the entries AppendUnsynced took with one write, and syncs them. `kept` gets how
-    // many of them, from the first, are whole in the file and synced: all of them when true;
-    // after a failed write, those that fitted before it.
-    bool Sync(size_t& kept);
-    // Sync in two halves, so that the next entries are read while the disk works: StartSync
-    // hands the entries taken so far to a sync of their own (on a thread of its own when they
-    // are many), and FinishSync waits for it and says what Sync would. AppendUnsynced takes the
-    // next entries meanwhile; StartSync does nothing until FinishSync has taken the one before.
+    // The entries AppendUnsynced took, written with one write and synced, in two halves so
+    // that the next entries are read while the disk works: StartSync hands the entries taken
+    // so far to a sync of their own (on a thread of its own when they are many), and
+    // FinishSync waits for it. `kept` gets how many of them, from the first, are whole in the
+    // file and synced: all of them when true; after a failed write, those that fitted before
+    // it; when false, Problem() names the object by the `label` it was kept with.
+    // AppendUnsynced takes the next entries meanwhile; StartSync does nothing until
+    // FinishSync has taken the one before.
     void StartSync();
     bool FinishSync(size_t& kept);
     bool Syncing() const { return !syncing.ends.empty(); }
@@ -63,13 +58,14 @@ public:
     bool SyncDone() const { return !syncer.joinable() || syncDone.load(std::memory_order_acquire); }
     // Forgets the entries AppendUnsynced holds, unwritten: their removals are not to be sent.
     void DropUnsynced();
-    // The entry as its removal handed it back, when that differs from what Append kept: its
-    // true last state, which a restore takes in place of the earlier one.
+    // The entry as its removal handed it back, when that differs from what AppendUnsynced
+    // kept: its true last state, which a restore takes in place of the earlier one. Only while
+    // no sync runs.
     bool AppendLastState(const std::string& entry, const std::string& label);
     // The entry of `label` could not be read, so it is not removed: Problem() says so.
     void Unreadable(const std::string& label, const std::string& reason);
     // Where the next entry kept will begin: after the whole entries written, those being
-    // synced and those AppendUnsynced holds for the next Sync.
+    // synced and those AppendUnsynced holds for the next StartSync.
     off_t Size() const {
         return size + static_cast<off_t>(syncing.bytes.size() + unsynced.bytes.size());
     }

@@ -182,10 +182,6 @@ bool TUndoFile::SyncAll(const std::string& what) {
     return true;
 }
 
-bool TUndoFile::Append(const std::string& entry, const std::string& label) {
-    return Write(entry, "the entry of " + label + " is not in it, so it was not removed", true);
-}
-
 bool TUndoFile::AppendUnsynced(const std::string& entry, const std::string& label) {
     unsynced.bytes.append(entry).append("\n");
     unsynced.labels.append(label);

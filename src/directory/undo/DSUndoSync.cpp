@@ -30,11 +30,6 @@ void TUndoFile::TKeptEntries::Clear() {
     labels.clear();
 }
 
-bool TUndoFile::Sync(size_t& kept) {
-    StartSync();
-    return FinishSync(kept);
-}
-
 void TUndoFile::StartSync() {
     if (Syncing() || writeFailed || unsynced.ends.empty()) {
         return;
