@@ -1,8 +1,8 @@
 #include "TLdapStore.h"
 
 #include "ClientReport.h"
-#include "LdapFree.h"
 #include "DirectoryClasses.h"
+#include "LdapFree.h"
 #include "ldif/LdapDn.h"
 
 namespace {
@@ -442,17 +442,6 @@ TNWCode TLdapStore::Removable(const TDottedName& name, TResolved& resolved, LDAP
     return code;
 }
 
-TNWCode TLdapStore::DeleteEntry(LDAP* ld, const TDottedName& name) {
-    TControls returned;
-    std::string referral;
-    int result = DeleteEntryWith(ld, name, nullptr, returned, referral);
-    if (result != LDAP_SUCCESS) {
-        return RemovalFailed(name, result, referral);
-    }
-    Forget(name);
-    return 0;
-}
-
 void TLdapStore::Forget(const TDottedName& removed) {
     TDottedName parent(removed.begin() + 1, removed.end());
     if (TLdapListing* listing = Cached(DnKey(parent))) {
@@ -492,15 +481,6 @@ bool TLdapStore::InTree(const TDottedName& name) const {
         }
     }
     return false;
-}
-
-TNWCode TLdapStore::Remove(const TDottedName& name) {
-    TResolved resolved;
-    LDAP* ld = nullptr;
-    if (TNWCode code = Removable(name, resolved, ld)) {
-        return code;
-    }
-    return DeleteEntry(ld, resolved.name);
 }
 
 TNWCode TLdapStore::CurrentUser(TDottedName& name) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <chrono>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,12 +17,12 @@
 #include <vector>
 
 #include "LdapFree.h"
+#include "TDirectoryStore.h"
+#include "TLdapConfig.h"
 #include "TLdapConnection.h"
 #include "TLdapDnKeys.h"
 #include "TLdapListing.h"
 #include "TLdapListingsAhead.h"
-#include "TDirectoryStore.h"
-#include "TLdapConfig.h"
 
 class TLdapStore : public TDirectoryStore {
 public:
@@ -34,22 +35,13 @@ public:
     TNWCode Find(const TDottedName& name, TDottedName& canonical, bool& container) override;
     TNWCode ListChildren(const TDottedName& container, TIterationHandle position,
                          const TAcceptObject& accept, TIterationHandle& next) override;
-    TNWCode Remove(const TDottedName& name) override;
-    // Each finds the object as it reads or removes it: a name is resolved once.
-    TNWCode FindAndReadEntryRecord(const TDottedName& name, std::string& entry,
-                                   uint64_t& mark) override {
-        mark = 0;
-        return ReadEntryRecord(name, entry);
-    }
-    TNWCode FindAndSendRemoval(const TDottedName& name, bool keepEntry, uint64_t ticket) override {
-        return SendRemoval(name, keepEntry, ticket);
-    }
-    TNWCode ReadEntryRecord(const TDottedName& name, std::string& entry) override;
-    TNWCode RemoveKeepingEntry(const TDottedName& name, std::string& entry) override;
+    // Each finds the object as it reads or removes it, whatever name it is given: a name is
+    // resolved once. No object is marked: a removal goes by its name.
+    TNWCode ReadEntryRecord(const TDottedName& name, std::string& entry, uint64_t* mark) override;
     TNWCode AddEntry(const std::string& entry) override;
     TNWCode CheckRemove(const TDottedName& name) override;
     void UseListingsFor(const TListingUse& use) override;
-    TNWCode SendRemoval(const TDottedName& name, bool keepEntry, uint64_t ticket) override;
+    TNWCode SendRemoval(const TRemovalRequest& request) override;
     int TakeAnswer(TRemovalAnswer& answer, int waitMilliseconds) override;
     uint32_t RemovalWindow() const override;
     bool ListingWaits() const override { return true; }
@@ -139,7 +131,6 @@ private:
 
     // An entry of the server that `name` leads to, and the handle to remove it with.
     TNWCode Removable(const TDottedName& name, TResolved& resolved, LDAP*& ld);
-    TNWCode DeleteEntry(LDAP* ld, const TDottedName& name);
     // Listings forget an entry the server removed, and the parent's listing of one it added.
     void Forget(const TDottedName& removed);
     void Added(const TDottedName& added);
@@ -193,6 +184,7 @@ private:
     uint64_t losses = 0;  // of the connection, when the listings were last known good
     TControlSupport support;
     std::unordered_map<int, TInFlight> inFlight;  // by message id
+    std::deque<TRemovalAnswer> answered;          // not yet taken
     TListingUse use;
     // A subtree that a deletion's walk found holding no subentry, in one search, so that its
     // containers need no search of their own for them; forgotten when the walk ends.

@@ -18,18 +18,22 @@ uint32_t TLdapStore::KeptAhead() const {
     return cutShortSeen ? 0 : 512;
 }
 
-TNWCode TLdapStore::SendRemoval(const TDottedName& name, bool keepEntry, uint64_t ticket) {
+TNWCode TLdapStore::SendRemoval(const TRemovalRequest& request) {
+    if (request.name == nullptr) {
+        return kErrNoSuchEntry;
+    }
     TResolved resolved;
     LDAP* ld = nullptr;
-    if (TNWCode code = Removable(name, resolved, ld)) {
+    if (TNWCode code = Removable(*request.name, resolved, ld)) {
         return code;
     }
     AnswerLostRemovals();
     if (TNWCode code = KnowControls(ld)) {
         return code;
     }
-    bool preRead = keepEntry && support.preRead && !OwnRecord(resolved.name);
-    return SendDelete(ld, TInFlight{ticket, std::move(resolved.name), {}, keepEntry, preRead});
+    bool preRead = request.keepEntry && support.preRead && !OwnRecord(resolved.name);
+    return SendDelete(
+        ld, TInFlight{request.ticket, std::move(resolved.name), {}, request.keepEntry, preRead});
 }
 
 TNWCode TLdapStore::SendDelete(LDAP* ld, TInFlight removal) {
@@ -75,9 +79,12 @@ int TLdapStore::TakeAnswer(TRemovalAnswer& answer, int waitMilliseconds) {
     if (answered.empty() && !inFlight.empty()) {
         AwaitAnswer(waitMilliseconds);
     }
-    return TDirectoryStore::TakeAnswer(answer, waitMilliseconds) == 1 ? 1
-           : inFlight.empty()                                         ? -1
-                                                                      : 0;
+    if (answered.empty()) {
+        return inFlight.empty() ? -1 : 0;
+    }
+    answer = std::move(answered.front());
+    answered.pop_front();
+    return 1;
 }
 
 void TLdapStore::AwaitAnswer(int waitMilliseconds) {

@@ -1,5 +1,5 @@
-// The LDAP store's reads of entries for an undo file, its removals that hand back what they
-// removed, its additions of entries kept so, and its removals checked without removing.
+// The LDAP store's reads of entries for an undo file, its additions of entries kept so, and
+// its removals checked without removing.
 
 #include "LdapControlDelete.h"
 #include "LdapEntryClass.h"
@@ -34,8 +34,11 @@ TLdapStore::TControlSupport& TLdapStore::Support() {
     return support;
 }
 
-TNWCode TLdapStore::ReadEntryRecord(const TDottedName& name, std::string& entry) {
+TNWCode TLdapStore::ReadEntryRecord(const TDottedName& name, std::string& entry, uint64_t* mark) {
     entry.clear();
+    if (mark != nullptr) {
+        *mark = 0;
+    }
     TResolved resolved;
     LDAP* ld = nullptr;
     if (TNWCode code = Removable(name, resolved, ld)) {
@@ -73,45 +76,6 @@ TNWCode TLdapStore::ReadEntryRecord(const TDottedName& name, std::string& entry)
     }
     if (!SearchEntryLdif(ld, found, dn, entry)) {
         return kErrStoreFailure;
-    }
-    NameRecordClass(connection, entry);
-    return 0;
-}
-
-TNWCode TLdapStore::RemoveKeepingEntry(const TDottedName& name, std::string& entry) {
-    entry.clear();
-    TResolved resolved;
-    LDAP* ld = nullptr;
-    if (TNWCode code = Removable(name, resolved, ld)) {
-        return code;
-    }
-    if (TNWCode code = KnowControls(ld)) {
-        return code;
-    }
-    // Without the pre-read control what was read before the removal is all there is.
-    if (!support.preRead || OwnRecord(resolved.name)) {
-        return DeleteEntry(ld, resolved.name);
-    }
-    std::string dn = DottedNameToDn(resolved.name);
-    LDAPControl* preRead = PreReadControl();
-    if (preRead == nullptr) {
-        return kErrStoreFailure;
-    }
-    TControls returned;
-    std::string referral;
-    int result = DeleteEntryWith(ld, resolved.name, preRead, returned, referral);
-    if (result == LDAP_UNAVAILABLE_CRITICAL_EXTENSION) {
-        support.preRead = false;
-        return DeleteEntry(ld, resolved.name);
-    }
-    if (result != LDAP_SUCCESS) {
-        return RemovalFailed(resolved.name, result, referral);
-    }
-    Forget(resolved.name);
-    // An answer that cannot be read leaves the entry as read before the removal.
-    LDAPControl* answer = ldap_control_find(LDAP_CONTROL_PRE_READ, returned.controls, nullptr);
-    if (answer == nullptr || !PreReadEntryLdif(answer->ldctl_value, dn, entry)) {
-        entry.clear();
     }
     NameRecordClass(connection, entry);
     return 0;
