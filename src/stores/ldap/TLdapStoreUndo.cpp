@@ -27,13 +27,6 @@ int TLdapStore::NoOpDelete(LDAP* ld, const TDottedName& name, const char* oid,
     return DeleteEntryWith(ld, name, &control, returned, referral);
 }
 
-TLdapStore::TControlSupport& TLdapStore::Support() {
-    if (support.losses != connection.Losses()) {
-        support = TControlSupport{connection.Losses()};
-    }
-    return support;
-}
-
 TNWCode TLdapStore::ReadEntryRecord(const TDottedName& name, std::string& entry, uint64_t* mark) {
     entry.clear();
     if (mark != nullptr) {
@@ -50,7 +43,7 @@ TNWCode TLdapStore::ReadEntryRecord(const TDottedName& name, std::string& entry,
         return code;
     }
     TLdapChild* child = Listed(resolved.name);
-    if (child != nullptr && !child->record.empty() && (support.preRead || child->ownRecord)) {
+    if (child != nullptr && !child->record.empty() && (Support().preRead || child->ownRecord)) {
         entry = child->record;
         NameRecordClass(connection, entry);
         return 0;
@@ -82,6 +75,7 @@ TNWCode TLdapStore::ReadEntryRecord(const TDottedName& name, std::string& entry,
 }
 
 TNWCode TLdapStore::AddEntry(const std::string& entry) {
+    KeepSession();
     connection.ClearDiagnostic();
     TLdapAddRecord record;
     if (TNWCode code = record.Parse(entry)) {
@@ -132,14 +126,14 @@ TNWCode TLdapStore::ProbeNoOp(LDAP* ld, const TDottedName& name) {
             result != LDAP_SUCCESS) {
             return RemovalFailed(name, result, referral);
         }
-        support.noOpKnown = true;
+        Support().noOpKnown = true;
         // A plain success: the server removed what it was asked to leave, and is not asked
         // again.
-        support.noOp = result == LDAP_SUCCESS ? nullptr : oid;
+        Support().noOp = result == LDAP_SUCCESS ? nullptr : oid;
         return 0;
     }
-    support.noOpKnown = true;
-    support.noOp = nullptr;
+    Support().noOpKnown = true;
+    Support().noOp = nullptr;
     return 0;
 }
 
@@ -154,7 +148,7 @@ TNWCode TLdapStore::CheckRemove(const TDottedName& name) {
             return code;
         }
     }
-    if (support.noOp == nullptr) {
+    if (Support().noOp == nullptr) {
         return kErrCheckUnsupported;
     }
     // The server counts more below it than its whole listing showed.
@@ -163,18 +157,18 @@ TNWCode TLdapStore::CheckRemove(const TDottedName& name) {
     }
     // Critical: a server that cannot leave the entry in place refuses the whole request.
     std::string referral;
-    int result = NoOpDelete(ld, resolved.name, support.noOp, referral);
+    int result = NoOpDelete(ld, resolved.name, Support().noOp, referral);
     switch (result) {
         case LDAP_X_NO_OPERATION:
         case LDAP_NOT_ALLOWED_ON_NONLEAF:  // refused only for what it holds
             return 0;
         case LDAP_UNAVAILABLE_CRITICAL_EXTENSION:
-            support.noOp = nullptr;
+            Support().noOp = nullptr;
             return kErrCheckUnsupported;
         case LDAP_SUCCESS:
             // The server removed the entry although the control said not to: a failure, and
             // the control is not sent again.
-            support.noOp = nullptr;
+            Support().noOp = nullptr;
             Forget(resolved.name);
             return kErrStoreFailure;
         default:
