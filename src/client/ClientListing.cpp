@@ -212,7 +212,7 @@ TNWCode ClientRemoveObject(TContextHandle handle, const char* name) {
     TNWCode code = 0;
     TDottedName canonical;
     TTree* tree = RemovalTarget(handle, name, canonical, code);
-    if (tree == nullptr || (code = tree->store->Remove(canonical)) != 0) {
+    if (tree == nullptr || (code = tree->store->RemoveNow(canonical)) != 0) {
         return code;
     }
     ExitIfFaulted(*tree, canonical);
@@ -230,9 +230,11 @@ TNWCode ClientSendRemoval(TContextHandle handle, const char* name, bool keepEntr
     // Without faults to meet, the store finds the object itself: no canonical name is built,
     // nor the name parsed when the store still knows the object read.
     bool faultless = tree->faults.remove.empty() && tree->faults.exitAfterRemove.empty();
-    if (faultless && object != 0 && name != nullptr && name[0] != '\0' &&
-        tree->store->SendMarkedRemoval(object, keepEntry, ticket)) {
-        return 0;
+    if (faultless && object != 0 && name != nullptr && name[0] != '\0') {
+        code = tree->store->SendRemoval(TRemovalRequest{nullptr, keepEntry, ticket, object, false});
+        if (code != kErrNoSuchEntry) {
+            return code;
+        }
     }
     TDottedName& fullName = Client().fullName;
     TTree* named = NamedIn(*context, *tree, name, fullName, code);
@@ -240,13 +242,13 @@ TNWCode ClientSendRemoval(TContextHandle handle, const char* name, bool keepEntr
         return code;
     }
     if (faultless) {
-        return named->store->FindAndSendRemoval(fullName, keepEntry, ticket);
+        return named->store->SendRemoval(TRemovalRequest{&fullName, keepEntry, ticket, 0, true});
     }
     TDottedName canonical;
     bool container = false;
     if ((code = named->store->Find(fullName, canonical, container)) != 0 ||
         (code = FaultFor(named->faults.remove, canonical)) != 0 ||
-        (code = named->store->SendRemoval(canonical, keepEntry, ticket)) != 0) {
+        (code = named->store->SendRemoval(TRemovalRequest{&canonical, keepEntry, ticket})) != 0) {
         return code;
     }
     if (!named->faults.exitAfterRemove.empty()) {
@@ -311,7 +313,7 @@ TNWCode ClientReadEntryRecord(TContextHandle handle, const char* name, std::stri
     TDottedName& fullName = Client().fullName;
     TTree* tree = NamedTree(handle, name, fullName, code);
     if (tree != nullptr) {
-        code = tree->store->FindAndReadEntryRecord(fullName, entry, mark);
+        code = tree->store->ReadEntryRecord(fullName, entry, &mark);
     }
     if (object != nullptr) {
         *object = code == 0 ? mark : 0;

@@ -5,7 +5,6 @@
 // kErrNoSuchEntry.
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -37,11 +36,28 @@ struct TListingUse {
     bool keepEntries = false;
 };
 
+// One removal to send. A store that can tell which object a mark stands for sends it without
+// finding it again; otherwise it goes by the name.
+struct TRemovalRequest {
+    // The object's name; null only with a mark, and then a mark the store no longer knows,
+    // or whose object is gone, is kErrNoSuchEntry, nothing sent, for the caller to name it.
+    const TDottedName* name = nullptr;
+    // Keeping the entry ReadEntryRecord read just before: where the directory can tell that it
+    // changed in between (a server reads it in the same operation as the removal), the answer's
+    // `entry` gets it as it was removed, its true last state; otherwise that is left empty.
+    bool keepEntry = false;
+    uint64_t ticket = 0;  // the caller's, handed back with the answer
+    uint64_t mark = 0;    // ReadEntryRecord's for the object, or 0
+    // The name is as the caller wrote it, not as Find gave it: the store finds the object now,
+    // and a code finding it meets comes back at once, nothing sent.
+    bool find = false;
+};
+
 // What came back for a removal sent with SendRemoval.
 struct TRemovalAnswer {
     uint64_t ticket = 0;
     TNWCode code = 0;
-    std::string entry;    // as RemoveKeepingEntry's, for a removal sent keeping its entry
+    std::string entry;    // for a removal sent keeping its entry, as TRemovalRequest says
     std::string message;  // what a server said about a failed one, as ServerMessage()
 };
 
@@ -63,71 +79,29 @@ public:
     // Says what the listings that follow serve, until it is said again.
     virtual void UseListingsFor(const TListingUse& /*use*/) {}
 
-    // Removes one object for good; a container that still holds objects is refused.
-    virtual TNWCode Remove(const TDottedName& name) = 0;
-
     // The entry `name` stands for as an LDIF record, read without changing anything: "dn: "
     // and every user attribute, each line ended by a line break, no blank line after. What an
-    // undo file keeps before the entry is removed.
-    virtual TNWCode ReadEntryRecord(const TDottedName& name, std::string& entry) = 0;
+    // undo file keeps before the entry is removed. `mark`, when not null, gets a nonzero
+    // value where the store can send the removal of the object read by it (TRemovalRequest),
+    // 0 otherwise.
+    virtual TNWCode ReadEntryRecord(const TDottedName& name, std::string& entry,
+                                    uint64_t* mark) = 0;
 
-    // Remove of an entry ReadEntryRecord read just before. Where the directory can tell that
-    // the entry changed in between (a server reads it in the same operation as the removal),
-    // `entry` gets it as it was removed, its true last state; otherwise it is left empty.
-    virtual TNWCode RemoveKeepingEntry(const TDottedName& name, std::string& entry) = 0;
-
-    // Removals in flight. SendRemoval hands the directory a removal, as Remove or (with
-    // `keepEntry`) as RemoveKeepingEntry, without waiting for its answer: 0 when it is on
-    // its way and TakeAnswer will hand its answer with `ticket`, otherwise the code it met
-    // at once, nothing sent. By default each is answered before SendRemoval returns.
-    virtual TNWCode SendRemoval(const TDottedName& name, bool keepEntry, uint64_t ticket) {
-        TRemovalAnswer answer{ticket, 0, {}, {}};
-        if (TNWCode code = keepEntry ? RemoveKeepingEntry(name, answer.entry) : Remove(name)) {
-            return code;
-        }
-        answered.push_back(std::move(answer));
-        return 0;
-    }
-    // Find and then ReadEntryRecord or SendRemoval of the canonical name, for a client that
-    // needs no canonical name of its own: a code Find meets is returned as it is. A store that
-    // finds an object without building its canonical name does both in one step.
-    // A store that can send a removal of the object it read without finding it again gives
-    // `mark` a nonzero value for SendMarkedRemoval.
-    virtual TNWCode FindAndReadEntryRecord(const TDottedName& name, std::string& entry,
-                                           uint64_t& mark) {
-        mark = 0;
-        TDottedName canonical;
-        bool container = false;
-        if (TNWCode code = Find(name, canonical, container)) {
-            return code;
-        }
-        return ReadEntryRecord(canonical, entry);
-    }
-    virtual TNWCode FindAndSendRemoval(const TDottedName& name, bool keepEntry, uint64_t ticket) {
-        TDottedName canonical;
-        bool container = false;
-        if (TNWCode code = Find(name, canonical, container)) {
-            return code;
-        }
-        return SendRemoval(canonical, keepEntry, ticket);
-    }
-    // SendRemoval of the object FindAndReadEntryRecord read and marked `mark`, when the
-    // store still knows it and it is still there: false when the caller is to send it by
-    // name instead.
-    virtual bool SendMarkedRemoval(uint64_t /*mark*/, bool /*keepEntry*/, uint64_t /*ticket*/) {
-        return false;
-    }
+    // Removals in flight. SendRemoval hands the directory a removal without waiting for its
+    // answer: 0 when it is on its way and TakeAnswer will hand its answer with the request's
+    // ticket, otherwise the code it met at once, nothing sent. A container that still holds
+    // objects is refused.
+    virtual TNWCode SendRemoval(const TRemovalRequest& request) = 0;
     // The answer of one removal sent, in whatever order they come: 1 with it, 0 when none came
     // within `waitMilliseconds`, -1 when no removal is outstanding. Every removal sent gets
     // exactly one answer, the server gone or silent included.
-    virtual int TakeAnswer(TRemovalAnswer& answer, int /*waitMilliseconds*/) {
-        if (answered.empty()) {
-            return -1;
-        }
-        answer = std::move(answered.front());
-        answered.pop_front();
-        return 1;
-    }
+    virtual int TakeAnswer(TRemovalAnswer& answer, int waitMilliseconds) = 0;
+
+    // Removes the object `name` stands for and waits for it: SendRemoval and then TakeAnswer.
+    // `entry`, when not null, keeps the entry as TRemovalRequest's `keepEntry` says. For a
+    // caller with no other removal outstanding: their answers would be taken and dropped.
+    TNWCode RemoveNow(const TDottedName& name, std::string* entry = nullptr);
+
     // How many removals may be outstanding at once.
     virtual uint32_t RemovalWindow() const { return 1; }
     // Whether a listing waits for a server, so that removals sent before it are made while it
@@ -156,7 +130,4 @@ public:
     // What a directory server said about the last operation's failure; empty when it said
     // nothing or there is no server.
     virtual std::string ServerMessage() const { return std::string(); }
-
-protected:
-    std::deque<TRemovalAnswer> answered;  // answers not yet taken
 };

@@ -327,8 +327,8 @@ TEST_F(ClientPersistenceTest, AListingGoesOnWhereItStoodAfterTheRemovalsOfOthers
     workstation.AddFile("tree.journal.ldif",
                         "dn: cn=a,ou=A,o=Acme\nchangetype: delete\n\n"
                         "dn: cn=b,ou=A,o=Acme\nchangetype: delete\n\n");
-    ASSERT_EQ(store.Remove({{"", "d"}, {"", "A"}, {"", "Acme"}}), 0);
-    EXPECT_EQ(store.Remove({{"", "b"}, {"", "A"}, {"", "Acme"}}), kErrNoSuchEntry);
+    ASSERT_EQ(store.RemoveNow({{"", "d"}, {"", "A"}, {"", "Acme"}}), 0);
+    EXPECT_EQ(store.RemoveNow({{"", "b"}, {"", "A"}, {"", "Acme"}}), kErrNoSuchEntry);
     listed.clear();
     auto takeAll = [&](const TStoreObject& object) {
         listed.emplace_back(object.value);

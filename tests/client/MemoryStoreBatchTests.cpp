@@ -40,7 +40,7 @@ protected:
     std::vector<TRemovalAnswer> SendAll(const std::vector<TSent>& sent) {
         uint64_t ticket = 1;
         for (const TSent& removal : sent) {
-            EXPECT_EQ(store->SendRemoval(removal.name, removal.keepEntry, ticket++), 0);
+            EXPECT_EQ(store->SendRemoval({&removal.name, removal.keepEntry, ticket++}), 0);
         }
         std::vector<TRemovalAnswer> answers;
         TRemovalAnswer answer;
@@ -66,7 +66,7 @@ protected:
 // y without its read: the answers of one removal at a time, and a journal of x and y alone.
 TEST_F(MemoryStoreBatch, EachRemovalOfABatchIsAnsweredAsAloneAndOnlyTheMadeAreInTheJournal) {
     std::string entry;
-    ASSERT_EQ(store->ReadEntryRecord(kX, entry), 0);
+    ASSERT_EQ(store->ReadEntryRecord(kX, entry, nullptr), 0);
     std::vector<TRemovalAnswer> answers =
         SendAll({{kX, true}, {kX, false}, {kB, false}, {kY, true}});
     ASSERT_EQ(answers.size(), 4u);
@@ -140,16 +140,16 @@ TEST_F(MemoryStoreBatch, AnEntryFoundAndThenChangedByAnotherProcessIsLookedForAg
         TMemoryStore other(folder.Folder() + "/acme.ldif", std::nullopt, TDottedName{});
         ASSERT_EQ(other.Load(), 0);
         ASSERT_TRUE(Exists(kX));  // found, as the client finds a name before using it
-        ASSERT_EQ(other.Remove(kX), 0);
+        ASSERT_EQ(other.RemoveNow(kX), 0);
         if (test.addedBack) {
             ASSERT_EQ(other.AddEntry(kBack), 0);
         }
         std::string entry;
-        EXPECT_EQ(store->ReadEntryRecord(kX, entry), test.read);
+        EXPECT_EQ(store->ReadEntryRecord(kX, entry, nullptr), test.read);
         EXPECT_EQ(entry.find("description: back") != std::string::npos, test.addedBack);
 
         ASSERT_TRUE(Exists(kY));
-        ASSERT_EQ(other.Remove(kY), 0);
+        ASSERT_EQ(other.RemoveNow(kY), 0);
         std::vector<TRemovalAnswer> answers = SendAll({{kX, false}, {kY, false}});
         ASSERT_EQ(answers.size(), 2u);
         EXPECT_EQ(answers[0].code, test.removal);
@@ -173,22 +173,23 @@ TEST_F(MemoryStoreBatch, AnEntryTheStoreFoundItselfIsLookedForAgainAfterAnotherP
         SetUp();
         TMemoryStore other(folder.Folder() + "/acme.ldif", std::nullopt, TDottedName{});
         ASSERT_EQ(other.Load(), 0);
-        ASSERT_EQ(other.Remove(kX), 0);
+        ASSERT_EQ(other.RemoveNow(kX), 0);
         if (addedBack) {
             ASSERT_EQ(other.AddEntry(kXBack), 0);
         }
         std::string entry;
         uint64_t mark = 0;
-        EXPECT_EQ(store->FindAndReadEntryRecord(kTypelessX, entry, mark),
+        EXPECT_EQ(store->ReadEntryRecord(kTypelessX, entry, &mark),
                   addedBack ? 0 : kErrNoSuchEntry);
         EXPECT_EQ(entry.find("description: back") != std::string::npos, addedBack);
 
-        ASSERT_EQ(store->FindAndSendRemoval(kY, true, 1), 0);
-        ASSERT_EQ(other.Remove(kY), 0);
+        ASSERT_EQ(store->SendRemoval({&kY, true, 1, 0, true}), 0);
+        ASSERT_EQ(other.RemoveNow(kY), 0);
         if (addedBack) {
             ASSERT_EQ(other.AddEntry(kYBack), 0);
         }
-        EXPECT_EQ(store->FindAndSendRemoval(kTypelessX, false, 2), addedBack ? 0 : kErrNoSuchEntry);
+        EXPECT_EQ(store->SendRemoval({&kTypelessX, false, 2, 0, true}),
+                  addedBack ? 0 : kErrNoSuchEntry);
         std::vector<TRemovalAnswer> answers;
         TRemovalAnswer answer;
         while (store->TakeAnswer(answer, 0) == 1) {
@@ -217,13 +218,13 @@ TEST_F(MemoryStoreBatch, AMarkSendsTheEntryReadOnceWhileTheTreeHoldsIt) {
     std::string entry;
     uint64_t markX = 0;
     uint64_t markY = 0;
-    ASSERT_EQ(store->FindAndReadEntryRecord(kX, entry, markX), 0);
-    ASSERT_EQ(store->FindAndReadEntryRecord(kY, entry, markY), 0);
+    ASSERT_EQ(store->ReadEntryRecord(kX, entry, &markX), 0);
+    ASSERT_EQ(store->ReadEntryRecord(kY, entry, &markY), 0);
     ASSERT_NE(markX, 0u);
     ASSERT_NE(markX, markY);
-    EXPECT_TRUE(store->SendMarkedRemoval(markY, true, 1));
-    EXPECT_FALSE(store->SendMarkedRemoval(markY, true, 2));
-    EXPECT_FALSE(store->SendMarkedRemoval(markX, true, 3));
+    EXPECT_EQ(store->SendRemoval({nullptr, true, 1, markY}), 0);
+    EXPECT_EQ(store->SendRemoval({nullptr, true, 2, markY}), kErrNoSuchEntry);
+    EXPECT_EQ(store->SendRemoval({nullptr, true, 3, markX}), kErrNoSuchEntry);
     TRemovalAnswer answer;
     ASSERT_EQ(store->TakeAnswer(answer, 0), 1);
     EXPECT_EQ(answer.ticket, 1u);
@@ -234,14 +235,14 @@ TEST_F(MemoryStoreBatch, AMarkSendsTheEntryReadOnceWhileTheTreeHoldsIt) {
 
     // Another process removes x after it was read: once the tree has taken that in, the mark
     // sends nothing.
-    ASSERT_EQ(store->FindAndReadEntryRecord(kX, entry, markX), 0);
+    ASSERT_EQ(store->ReadEntryRecord(kX, entry, &markX), 0);
     TMemoryStore other(folder.Folder() + "/acme.ldif", std::nullopt, TDottedName{});
     ASSERT_EQ(other.Load(), 0);
-    ASSERT_EQ(other.Remove(kX), 0);
-    ASSERT_EQ(store->SendRemoval(kB, false, 4), 0);
+    ASSERT_EQ(other.RemoveNow(kX), 0);
+    ASSERT_EQ(store->SendRemoval({&kB, false, 4}), 0);
     ASSERT_EQ(store->TakeAnswer(answer, 0), 1);  // its batch takes in what the other did
     EXPECT_EQ(answer.code, 0);
-    EXPECT_FALSE(store->SendMarkedRemoval(markX, true, 5));
+    EXPECT_EQ(store->SendRemoval({nullptr, true, 5, markX}), kErrNoSuchEntry);
     EXPECT_EQ(store->TakeAnswer(answer, 0), -1);
 }
 
@@ -258,9 +259,8 @@ TEST(MemoryStoreFind, ANameInTheContainerFoundBeforeIsFoundAsFromTheTop) {
     ASSERT_EQ(store.Load(), 0);
     std::string entry;
     uint64_t mark = 0;
-    ASSERT_EQ(
-        store.FindAndReadEntryRecord(Name({{"", "x"}, {"OU", "S"}, {"O", "Acme"}}), entry, mark),
-        0);
+    ASSERT_EQ(store.ReadEntryRecord(Name({{"", "x"}, {"OU", "S"}, {"O", "Acme"}}), entry, &mark),
+              0);
     const std::pair<TDottedName, TNWCode> cases[] = {
         {Name({{"", "y"}, {"", "S"}, {"", "Acme"}}), kErrNoSuchEntry},
         {Name({{"", "y"}, {"OU", "S"}}), kErrNoSuchEntry},
@@ -271,10 +271,10 @@ TEST(MemoryStoreFind, ANameInTheContainerFoundBeforeIsFoundAsFromTheTop) {
     uint64_t ticket = 1;
     for (const auto& [name, code] : cases) {
         SCOPED_TRACE(FormatDottedName(name, false));
-        EXPECT_EQ(store.FindAndSendRemoval(name, false, ticket++), code);
+        EXPECT_EQ(store.SendRemoval({&name, false, ticket++, 0, true}), code);
         // The case before leaves the container found, for the next.
-        ASSERT_EQ(store.FindAndReadEntryRecord(Name({{"CN", "x"}, {"OU", "S"}, {"O", "Acme"}}),
-                                               entry, mark),
-                  0);
+        ASSERT_EQ(
+            store.ReadEntryRecord(Name({{"CN", "x"}, {"OU", "S"}, {"O", "Acme"}}), entry, &mark),
+            0);
     }
 }

@@ -61,10 +61,10 @@ protected:
 
 TEST_F(MemoryStoreUndo, ARemovedEntryComesBackWholeAndKeepsItsRecordThroughTheJournal) {
     std::string entry;
-    ASSERT_EQ(store->RemoveKeepingEntry(kPw, entry), 0);
+    ASSERT_EQ(store->RemoveNow(kPw, &entry), 0);
     EXPECT_EQ(entry, kPwEntry);
     std::string a;
-    ASSERT_EQ(store->RemoveKeepingEntry(kA, a), 0);
+    ASSERT_EQ(store->RemoveNow(kA, &a), 0);
     EXPECT_EQ(a, kAEntry);  // no version line, no operational attributes
     EXPECT_FALSE(Exists(kA));
 
@@ -75,11 +75,11 @@ TEST_F(MemoryStoreUndo, ARemovedEntryComesBackWholeAndKeepsItsRecordThroughTheJo
     Reopen();
     ASSERT_TRUE(Exists(kPw));
     std::string again;
-    ASSERT_EQ(store->RemoveKeepingEntry(kPw, again), 0);
+    ASSERT_EQ(store->RemoveNow(kPw, &again), 0);
     EXPECT_EQ(again, kPwEntry);
     // The same store reads back a record it appended itself, too.
     ASSERT_EQ(store->AddEntry(again), 0);
-    ASSERT_EQ(store->RemoveKeepingEntry(kPw, again), 0);
+    ASSERT_EQ(store->RemoveNow(kPw, &again), 0);
     EXPECT_EQ(again, kPwEntry);
 }
 
@@ -108,7 +108,7 @@ TEST_F(MemoryStoreUndo, EntriesReadBackInAnyOrderAreTheirOwn) {
     }
     for (size_t i : order) {
         std::string entry;
-        ASSERT_EQ(store->RemoveKeepingEntry(entries[i].first, entry), 0) << i;
+        ASSERT_EQ(store->RemoveNow(entries[i].first, &entry), 0) << i;
         ASSERT_EQ(entry, entries[i].second) << i;
     }
 }
@@ -132,15 +132,15 @@ TEST_F(MemoryStoreUndo, AnAdditionThatCannotBeMadeLeavesTreeAndJournalAsTheyWere
     }
     EXPECT_EQ(folder.ReadFile("tree.journal.ldif"), "");
     std::string entry;
-    ASSERT_EQ(store->RemoveKeepingEntry(kPw, entry), 0);
-    ASSERT_EQ(store->RemoveKeepingEntry(kA, entry), 0);
+    ASSERT_EQ(store->RemoveNow(kPw, &entry), 0);
+    ASSERT_EQ(store->RemoveNow(kA, &entry), 0);
     EXPECT_EQ(entry, kAEntry);  // the refused addition did not touch it
 }
 
 TEST_F(MemoryStoreUndo, AnLdifFileChangedSinceItWasLoadedIsNotReadBack) {
     folder.AddFile("tree.ldif", kLdif + "\n");
     std::string entry = "left";
-    EXPECT_EQ(store->RemoveKeepingEntry(kPw, entry), kErrStoreFailure);
+    EXPECT_EQ(store->RemoveNow(kPw, &entry), kErrStoreFailure);
     EXPECT_EQ(entry, "");
     EXPECT_TRUE(Exists(kPw));
     EXPECT_EQ(folder.ReadFile("tree.journal.ldif"), "");

@@ -123,7 +123,7 @@ TYPED_TEST_P(TStoreContractTest, PositionsStayRightWhileChildrenAreRemoved) {
     TIterationHandle next = kNoIteration;
     EXPECT_EQ(this->List(sales, 0, 2, next), (std::vector<std::string>{"u1", "u2"}));
     for (const char* gone : {"u1", "u2", "u4"}) {
-        EXPECT_EQ(this->Store().Remove(Typeless({gone, "OU=Sales", "Acme"})), 0) << gone;
+        EXPECT_EQ(this->Store().RemoveNow(Typeless({gone, "OU=Sales", "Acme"})), 0) << gone;
     }
     TIterationHandle after = kNoIteration;
     EXPECT_EQ(this->List(sales, next, 10, after), (std::vector<std::string>{"u3", "u5", "East"}));
@@ -131,26 +131,27 @@ TYPED_TEST_P(TStoreContractTest, PositionsStayRightWhileChildrenAreRemoved) {
 }
 
 TYPED_TEST_P(TStoreContractTest, RemoveRefusesWhatItMustNotRemove) {
-    EXPECT_EQ(this->Store().Remove(Typeless({"East", "OU=Sales", "Acme"})), kErrContainerNotEmpty);
-    EXPECT_EQ(this->Store().Remove(Typeless({"nobody", "Acme"})), kErrNoSuchEntry);
-    EXPECT_EQ(this->Store().Remove({}), kErrNoAccess);
+    EXPECT_EQ(this->Store().RemoveNow(Typeless({"East", "OU=Sales", "Acme"})),
+              kErrContainerNotEmpty);
+    EXPECT_EQ(this->Store().RemoveNow(Typeless({"nobody", "Acme"})), kErrNoSuchEntry);
+    EXPECT_EQ(this->Store().RemoveNow({}), kErrNoAccess);
     // A desk (a leaf's class) that held a drawer stays a container once emptied: a deletion
     // removes leaves in one pass and containers in the next, and the flag must not change
     // between them. Being a container does not keep it from being removed.
     TDottedName desk = Typeless({"Desk", "East", "OU=Sales", "Acme"});
-    EXPECT_EQ(this->Store().Remove(desk), kErrContainerNotEmpty);
-    EXPECT_EQ(this->Store().Remove(Typeless({"drawer", "Desk", "East", "OU=Sales", "Acme"})), 0);
+    EXPECT_EQ(this->Store().RemoveNow(desk), kErrContainerNotEmpty);
+    EXPECT_EQ(this->Store().RemoveNow(Typeless({"drawer", "Desk", "East", "OU=Sales", "Acme"})), 0);
     TDottedName canonical;
     bool container = false;
     ASSERT_EQ(this->Store().Find(desk, canonical, container), 0);
     EXPECT_TRUE(container);
-    EXPECT_EQ(this->Store().Remove(desk), 0);
-    EXPECT_EQ(this->Store().Remove(desk), kErrNoSuchEntry);
+    EXPECT_EQ(this->Store().RemoveNow(desk), 0);
+    EXPECT_EQ(this->Store().RemoveNow(desk), kErrNoSuchEntry);
 }
 
 TYPED_TEST_P(TStoreContractTest, RemovalsLastBeyondARestart) {
-    EXPECT_EQ(this->Store().Remove(Typeless({"u3", "OU=Sales", "Acme"})), 0);
-    EXPECT_EQ(this->Store().Remove(Typeless({"Empty", "Acme"})), 0);
+    EXPECT_EQ(this->Store().RemoveNow(Typeless({"u3", "OU=Sales", "Acme"})), 0);
+    EXPECT_EQ(this->Store().RemoveNow(Typeless({"Empty", "Acme"})), 0);
     this->maker.Reopen();
     EXPECT_EQ(this->ListAll(Typeless({"OU=Sales", "Acme"})),
               (std::vector<std::string>{"u1", "u2", "u4", "u5", "East"}));

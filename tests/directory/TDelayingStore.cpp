@@ -25,7 +25,18 @@ TDelayingStore::TDelayingStore(std::unique_ptr<TDirectoryStore> inner, uint32_t 
                                unsigned seed)
     : inner(std::move(inner)), window(window), shuffle(seed) {}
 
-TNWCode TDelayingStore::SendRemoval(const TDottedName& name, bool keepEntry, uint64_t ticket) {
+TNWCode TDelayingStore::SendRemoval(const TRemovalRequest& request) {
+    if (request.name == nullptr) {
+        return kErrNoSuchEntry;
+    }
+    // Held by the canonical name, as a server would be sent it.
+    TDottedName name = *request.name;
+    if (request.find) {
+        bool container = false;
+        if (TNWCode code = inner->Find(*request.name, name, container)) {
+            return code;
+        }
+    }
     if (held.size() >= window) {
         violations.push_back(FormatDottedName(name, false) + " sent past the window");
     }
@@ -38,7 +49,7 @@ TNWCode TDelayingStore::SendRemoval(const TDottedName& name, bool keepEntry, uin
     if (onSend) {
         onSend(DottedNameToDn(name));
     }
-    held.push_back(THeld{name, keepEntry, ticket});
+    held.push_back(THeld{std::move(name), request.keepEntry, request.ticket});
     mostInFlight = std::max(mostInFlight, held.size());
     return 0;
 }
@@ -51,7 +62,6 @@ int TDelayingStore::TakeAnswer(TRemovalAnswer& answer, int /*waitMilliseconds*/)
     THeld removal = std::move(held[pick]);
     held.erase(held.begin() + static_cast<std::ptrdiff_t>(pick));
     answer = TRemovalAnswer{removal.ticket, 0, {}, {}};
-    answer.code = removal.keepEntry ? inner->RemoveKeepingEntry(removal.name, answer.entry)
-                                    : inner->Remove(removal.name);
+    answer.code = inner->RemoveNow(removal.name, removal.keepEntry ? &answer.entry : nullptr);
     return 1;
 }

@@ -23,12 +23,12 @@ public:
                          const TAcceptObject& accept, TIterationHandle& next) override {
         return inner->ListChildren(container, position, accept, next);
     }
-    TNWCode Remove(const TDottedName& name) override { return inner->Remove(name); }
-    TNWCode ReadEntryRecord(const TDottedName& name, std::string& entry) override {
-        return inner->ReadEntryRecord(name, entry);
-    }
-    TNWCode RemoveKeepingEntry(const TDottedName& name, std::string& entry) override {
-        return inner->RemoveKeepingEntry(name, entry);
+    // Marks nothing: each removal is held by its name.
+    TNWCode ReadEntryRecord(const TDottedName& name, std::string& entry, uint64_t* mark) override {
+        if (mark != nullptr) {
+            *mark = 0;
+        }
+        return inner->ReadEntryRecord(name, entry, nullptr);
     }
     TNWCode AddEntry(const std::string& entry) override { return inner->AddEntry(entry); }
     TNWCode CheckRemove(const TDottedName& name) override { return inner->CheckRemove(name); }
@@ -39,7 +39,7 @@ public:
 
     // As a server's, so that removals held are sent before each listing too.
     bool ListingWaits() const override { return true; }
-    TNWCode SendRemoval(const TDottedName& name, bool keepEntry, uint64_t ticket) override;
+    TNWCode SendRemoval(const TRemovalRequest& request) override;
     int TakeAnswer(TRemovalAnswer& answer, int waitMilliseconds) override;
     uint32_t RemovalWindow() const override { return window; }
     uint32_t KeptAhead() const override { return keptAhead; }

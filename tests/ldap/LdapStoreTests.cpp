@@ -119,7 +119,7 @@ TEST(LdapStore, ABaseShowsItsAncestorsAsContainersThatCannotBeRemoved) {
     ASSERT_EQ(store.Find(Name("lab"), canonical, container), 0);
     EXPECT_EQ(FormatDottedName(canonical, false), "O=Lab");
     EXPECT_TRUE(container);
-    EXPECT_EQ(store.Remove(Name("Lab")), kErrNoAccess);
+    EXPECT_EQ(store.RemoveNow(Name("Lab")), kErrNoAccess);
     EXPECT_EQ(store.Find(Name("user.Lab"), canonical, container), kErrNoSuchEntry);
     ASSERT_EQ(store.DefaultNameContext(canonical), 0);
     EXPECT_EQ(FormatDottedName(canonical, false), "OU=Sales.O=Lab");

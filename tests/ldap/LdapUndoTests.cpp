@@ -161,15 +161,15 @@ TEST(LdapUndo, ARemovalKeepsEveryUserAttributeAndAddingItPutsTheEntryBack) {
     EXPECT_EQ(Children(*store, "Staff.Lab"), (std::vector<std::string>{"P\xC3\xA4t", "kim"}));
 
     std::string entry = "left over";
-    EXPECT_EQ(store->RemoveKeepingEntry(Name("Staff.Lab"), entry), kErrContainerNotEmpty);
+    EXPECT_EQ(store->RemoveNow(Name("Staff.Lab"), &entry), kErrContainerNotEmpty);
     EXPECT_EQ(entry, "");
     // Read first, changing nothing; the pre-read answer of the removal is the same text, so
     // an unchanged entry is not kept twice.
-    ASSERT_EQ(store->ReadEntryRecord(Name("P\xC3\xA4t.Staff.Lab"), entry), 0);
+    ASSERT_EQ(store->ReadEntryRecord(Name("P\xC3\xA4t.Staff.Lab"), entry, nullptr), 0);
     ExpectKeptUser(entry);
     EXPECT_EQ(ServerEntry(server, store, kUserDn), before);
     std::string removed;
-    ASSERT_EQ(store->RemoveKeepingEntry(Name("P\xC3\xA4t.Staff.Lab"), removed), 0);
+    ASSERT_EQ(store->RemoveNow(Name("P\xC3\xA4t.Staff.Lab"), &removed), 0);
     EXPECT_EQ(removed, entry);
     EXPECT_EQ(ServerEntry(server, store, kUserDn), "");
     EXPECT_EQ(Children(*store, "Staff.Lab"), std::vector<std::string>{"kim"});
@@ -202,10 +202,10 @@ TEST(LdapUndo, WithoutTheControlsTheEntryIsReadBeforeItsRemovalAndNoRemovalIsChe
     EXPECT_EQ(ServerEntry(server, store, kUserDn), before);
 
     std::string entry;
-    ASSERT_EQ(store->ReadEntryRecord(Name("CN=P\xC3\xA4t.OU=Staff.O=Lab"), entry), 0);
+    ASSERT_EQ(store->ReadEntryRecord(Name("CN=P\xC3\xA4t.OU=Staff.O=Lab"), entry, nullptr), 0);
     ExpectKeptUser(entry);
     std::string removed = "left over";
-    ASSERT_EQ(store->RemoveKeepingEntry(Name("CN=P\xC3\xA4t.OU=Staff.O=Lab"), removed), 0);
+    ASSERT_EQ(store->RemoveNow(Name("CN=P\xC3\xA4t.OU=Staff.O=Lab"), &removed), 0);
     EXPECT_EQ(removed, "");
     EXPECT_EQ(ServerEntry(server, store, kUserDn), "");
     ASSERT_EQ(store->AddEntry(entry), 0);
@@ -220,7 +220,7 @@ TEST(LdapUndo, ARemovalHandsBackTheEntryAsItWasRemovedWhenItChangedSinceItWasRea
     TBoundStore store(server, server.RootDn(), "secret");
     ASSERT_EQ(store.opened, 0);
     std::string entry;
-    ASSERT_EQ(store->ReadEntryRecord(Name("kim.Lab"), entry), 0);
+    ASSERT_EQ(store->ReadEntryRecord(Name("kim.Lab"), entry, nullptr), 0);
     EXPECT_EQ(entry.find("description:"), std::string::npos) << entry;
     TProcessResult changed =
         RunProgram("/usr/bin/ldapmodify",
@@ -228,7 +228,7 @@ TEST(LdapUndo, ARemovalHandsBackTheEntryAsItWasRemovedWhenItChangedSinceItWasRea
                    "dn: cn=kim,o=Lab\nchangetype: modify\nadd: description\ndescription: late\n");
     ASSERT_EQ(changed.status, 0) << changed.err;
     std::string removed;
-    ASSERT_EQ(store->RemoveKeepingEntry(Name("kim.Lab"), removed), 0);
+    ASSERT_EQ(store->RemoveNow(Name("kim.Lab"), &removed), 0);
     EXPECT_NE(removed.find("\ndescription: late\n"), std::string::npos) << removed;
     EXPECT_EQ(ServerEntry(server, store, "cn=kim,o=Lab"), "");
 }
@@ -300,6 +300,6 @@ TEST(LdapUndo, ACheckedRemovalTellsWhatTheServerWouldDoAndRemovesNothing) {
     }
     EXPECT_EQ(server.Dns("o=Lab", "sub"), before);
     // What the check said is what the removal meets.
-    EXPECT_EQ(store->Remove(Name("guarded.Sales.Lab")), kErrNoAccess);
-    EXPECT_EQ(store->Remove(Name("jsmith.Sales.Lab")), 0);
+    EXPECT_EQ(store->RemoveNow(Name("guarded.Sales.Lab")), kErrNoAccess);
+    EXPECT_EQ(store->RemoveNow(Name("jsmith.Sales.Lab")), 0);
 }

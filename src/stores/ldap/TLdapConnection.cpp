@@ -160,7 +160,7 @@ TNWCode TLdapConnection::Failed(int result) {
         }
     }
     if (LdapConnectionLost(result)) {
-        ++losses;
+        lost = true;
         Drop();
         // A server that stalls would make every operation after it wait its own bound.
         if (result == LDAP_TIMEOUT) {

@@ -8,12 +8,13 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "NTypes.h"
 #include "TLdapBatchedIo.h"
+#include "TLdapConfig.h"
 #include "TLdapHandshakeBound.h"
 #include "TLdapSchema.h"
-#include "TLdapConfig.h"
 
 class TLdapConnection {
 public:
@@ -46,8 +47,9 @@ public:
     void HoldRequests(bool on) { batched.Hold(on); }
     bool ReleaseRequests() { return batched.Release(); }
 
-    // How many times the server went away: what was read before may be gone.
-    uint64_t Losses() const { return losses; }
+    // Whether the server went away since this was last asked: what was known of the connection
+    // before is gone.
+    bool TakeLoss() { return std::exchange(lost, false); }
 
     // The server's object classes, read at the first call on each connection made; empty
     // without a connection or when the server shows no schema. Reading it never drops the
@@ -67,7 +69,7 @@ private:
     TLdapConfig config;
     LDAP* ld = nullptr;
     std::string diagnostic;
-    uint64_t losses = 0;
+    bool lost = false;
     TLdapSchema schema;
     bool schemaRead = false;
     TLdapHandshakeBound handshake;

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "DirectoryClasses.h"
 #include "LdapControlDelete.h"
 #include "LdapEntryClass.h"
 #include "LdapEntryLdif.h"
 #include "LdapFree.h"
-#include "DirectoryClasses.h"
 #include "ldif/LdapDn.h"
 
 namespace {

@@ -176,10 +176,6 @@ void TLdapListingsAhead::DropAll(LDAP* ld) {
             ldap_abandon_ext(ld, one.id, nullptr, nullptr);
         }
     }
-    Clear();
-}
-
-void TLdapListingsAhead::Clear() {
     asked.clear();
     keys.clear();
     order.clear();

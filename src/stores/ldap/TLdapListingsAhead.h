@@ -49,8 +49,6 @@ public:
     // Forgets one, abandoning its search when its answer has not come.
     void Drop(LDAP* ld, const std::string& key);
     void DropAll(LDAP* ld);
-    // Forgets them all without a word to the server: the connection they were sent on is gone.
-    void Clear();
 
 private:
     struct TAsked {

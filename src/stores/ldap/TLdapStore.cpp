@@ -1,18 +1,14 @@
 #include "TLdapStore.h"
 
 #include "ClientReport.h"
-#include "LdapFree.h"
 #include "DirectoryClasses.h"
+#include "LdapFree.h"
 #include "ldif/LdapDn.h"
 
-namespace {
-
-constexpr size_t kMostListings = 64;
-
-}  // namespace
-
 TLdapStore::TLdapStore(TLdapConfig config, TDottedName defaultContext)
-    : connection(std::move(config)), defaultContext(std::move(defaultContext)) {}
+    : connection(std::move(config)),
+      defaultContext(std::move(defaultContext)),
+      session(std::make_unique<TLdapSession>()) {}
 
 TNWCode TLdapStore::Open() {
     TNWCode code = 0;
@@ -140,17 +136,8 @@ std::vector<TLdapChild> TLdapStore::VirtualChildren(const TDottedName& node) con
     return children;
 }
 
-TLdapListing* TLdapStore::Cached(const std::string& key) {
-    auto found = listings.find(key);
-    if (found == listings.end()) {
-        return nullptr;
-    }
-    found->second->lastUse = ++uses;
-    return found->second.get();
-}
-
 TLdapChild* TLdapStore::Listed(const TDottedName& name) {
-    TLdapListing* listing = Cached(DnKey(TDottedName(name.begin() + 1, name.end())));
+    TLdapListing* listing = session->Cached(DnKey(TDottedName(name.begin() + 1, name.end())));
     bool several = false;
     return listing != nullptr ? listing->Match(name.front(), several) : nullptr;
 }
@@ -158,20 +145,6 @@ TLdapChild* TLdapStore::Listed(const TDottedName& name) {
 bool TLdapStore::OwnRecord(const TDottedName& name) {
     TLdapChild* child = Listed(name);
     return child != nullptr && child->ownRecord;
-}
-
-TLdapListing& TLdapStore::NewListing(const std::string& key) {
-    if (listings.size() >= kMostListings && listings.count(key) == 0) {
-        auto oldest = listings.begin();
-        for (auto it = listings.begin(); it != listings.end(); ++it) {
-            oldest = it->second->lastUse < oldest->second->lastUse ? it : oldest;
-        }
-        listings.erase(oldest);
-    }
-    auto& listing = listings[key];
-    listing = std::make_unique<TLdapListing>();
-    listing->lastUse = ++uses;
-    return *listing;
 }
 
 bool TLdapStore::EverContainer(const TDottedName& name) const {
@@ -185,7 +158,7 @@ TNWCode TLdapStore::Fetch(TLdapListing& listing, const TDottedName& name, TNWCod
     if (ld == nullptr || (code = KnowControls(ld)) != 0) {
         return code;
     }
-    if ((code = listing.Fetch(connection, DottedNameToDn(name), limitCode, support.manageDsaIT,
+    if ((code = listing.Fetch(connection, DottedNameToDn(name), limitCode, Support().manageDsaIT,
                               ListingEntries())) != 0) {
         return code;
     }
@@ -204,7 +177,7 @@ TNWCode TLdapStore::CompleteListing(TLdapListing& listing, const TDottedName& na
     auto claim = claims.find(key);
     int64_t claimed = claim != claims.end() ? claim->second : -1;
     // Subentries take a search of their own, spared where the server says nothing is below.
-    if (support.subentries && claimed != 0 && MayHoldSubentries(name) &&
+    if (Support().subentries && claimed != 0 && MayHoldSubentries(name) &&
         (code = listing.FetchSubentries(connection, DottedNameToDn(name), limitCode)) != 0) {
         return code;
     }
@@ -265,10 +238,7 @@ TNWCode TLdapStore::Resolve(const TDottedName& name, TResolved& resolved) {
     connection.ClearDiagnostic();
     // After the server went away, no listing is trusted: a walk that goes on asks the server
     // for its next batch, and ends there while the server is still gone.
-    if (connection.Losses() != losses) {
-        losses = connection.Losses();
-        listings.clear();
-    }
+    KeepSession();
     size_t count = name.size();
     for (size_t known = 0; known < count; ++known) {
         if (resolved.real) {
@@ -306,7 +276,7 @@ TNWCode TLdapStore::ResolveBelow(const TDottedName& name, size_t known, TResolve
     for (size_t i = known; i < name.size(); ++i) {
         const TRdn& given = name[name.size() - 1 - i];
         std::string key = DnKey(at);
-        TLdapListing* listing = Cached(key);
+        TLdapListing* listing = session->Cached(key);
         bool several = false;
         TLdapChild* child = listing != nullptr ? listing->Match(given, several) : nullptr;
         if (child == nullptr && !several && given.type.empty()) {
@@ -321,7 +291,7 @@ TNWCode TLdapStore::ResolveBelow(const TDottedName& name, size_t known, TResolve
                 unread = false;
             }
             if (listing == nullptr) {
-                listing = &NewListing(key);
+                listing = &session->NewListing(key);
             }
             TNWCode limitCode = 0;
             if (TNWCode code = Fetch(*listing, at, limitCode)) {
@@ -388,10 +358,10 @@ TNWCode TLdapStore::ListChildren(const TDottedName& container, TIterationHandle 
         return 0;
     }
     std::string key = DnKey(resolved.name);
-    TLdapListing* listing = position == 0 ? nullptr : Cached(key);
+    TLdapListing* listing = position == 0 ? nullptr : session->Cached(key);
     TNWCode limitCode = 0;
     if (listing == nullptr) {
-        listing = &NewListing(key);
+        listing = &session->NewListing(key);
         bool walk = position == 0 && use.deletionWalk;
         if (TNWCode code = walk ? ListForWalk(*listing, resolved.name, limitCode)
                                 : Fetch(*listing, resolved.name, limitCode)) {
@@ -439,23 +409,14 @@ TNWCode TLdapStore::Removable(const TDottedName& name, TResolved& resolved, LDAP
     TNWCode code = 0;
     std::string reason;
     ld = connection.Handle(code, reason);
+    // Finding it may have met a server gone, and the handle be that of a new connection.
+    KeepSession();
     return code;
-}
-
-TNWCode TLdapStore::DeleteEntry(LDAP* ld, const TDottedName& name) {
-    TControls returned;
-    std::string referral;
-    int result = DeleteEntryWith(ld, name, nullptr, returned, referral);
-    if (result != LDAP_SUCCESS) {
-        return RemovalFailed(name, result, referral);
-    }
-    Forget(name);
-    return 0;
 }
 
 void TLdapStore::Forget(const TDottedName& removed) {
     TDottedName parent(removed.begin() + 1, removed.end());
-    if (TLdapListing* listing = Cached(DnKey(parent))) {
+    if (TLdapListing* listing = session->Cached(DnKey(parent))) {
         bool several = false;
         if (TLdapChild* child = listing->Match(removed.front(), several)) {
             child->removed = true;
@@ -463,21 +424,21 @@ void TLdapStore::Forget(const TDottedName& removed) {
         }
     }
     std::string key = DnKey(removed);
-    listings.erase(key);
+    session->listings.erase(key);
     containers.erase(key);
     claims.erase(key);
     unlisted.erase(key);
     if (LDAP* ld = AheadHandle()) {
-        ahead.Drop(ld, DnKey(parent));
-        ahead.Drop(ld, key);
+        session->ahead.Drop(ld, DnKey(parent));
+        session->ahead.Drop(ld, key);
     }
 }
 
 void TLdapStore::Added(const TDottedName& added) {
     std::string parent = DnKey(TDottedName(added.begin() + 1, added.end()));
-    listings.erase(parent);
+    session->listings.erase(parent);
     if (LDAP* ld = AheadHandle()) {
-        ahead.Drop(ld, parent);
+        session->ahead.Drop(ld, parent);
     }
 }
 
@@ -492,15 +453,6 @@ bool TLdapStore::InTree(const TDottedName& name) const {
         }
     }
     return false;
-}
-
-TNWCode TLdapStore::Remove(const TDottedName& name) {
-    TResolved resolved;
-    LDAP* ld = nullptr;
-    if (TNWCode code = Removable(name, resolved, ld)) {
-        return code;
-    }
-    return DeleteEntry(ld, resolved.name);
 }
 
 TNWCode TLdapStore::CurrentUser(TDottedName& name) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <chrono>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,12 +17,13 @@
 #include <vector>
 
 #include "LdapFree.h"
+#include "TDirectoryStore.h"
+#include "TLdapConfig.h"
 #include "TLdapConnection.h"
 #include "TLdapDnKeys.h"
 #include "TLdapListing.h"
 #include "TLdapListingsAhead.h"
-#include "TDirectoryStore.h"
-#include "TLdapConfig.h"
+#include "TLdapSession.h"
 
 class TLdapStore : public TDirectoryStore {
 public:
@@ -34,22 +36,13 @@ public:
     TNWCode Find(const TDottedName& name, TDottedName& canonical, bool& container) override;
     TNWCode ListChildren(const TDottedName& container, TIterationHandle position,
                          const TAcceptObject& accept, TIterationHandle& next) override;
-    TNWCode Remove(const TDottedName& name) override;
-    // Each finds the object as it reads or removes it: a name is resolved once.
-    TNWCode FindAndReadEntryRecord(const TDottedName& name, std::string& entry,
-                                   uint64_t& mark) override {
-        mark = 0;
-        return ReadEntryRecord(name, entry);
-    }
-    TNWCode FindAndSendRemoval(const TDottedName& name, bool keepEntry, uint64_t ticket) override {
-        return SendRemoval(name, keepEntry, ticket);
-    }
-    TNWCode ReadEntryRecord(const TDottedName& name, std::string& entry) override;
-    TNWCode RemoveKeepingEntry(const TDottedName& name, std::string& entry) override;
+    // Each finds the object as it reads or removes it, whatever name it is given: a name is
+    // resolved once. No object is marked: a removal goes by its name.
+    TNWCode ReadEntryRecord(const TDottedName& name, std::string& entry, uint64_t* mark) override;
     TNWCode AddEntry(const std::string& entry) override;
     TNWCode CheckRemove(const TDottedName& name) override;
     void UseListingsFor(const TListingUse& use) override;
-    TNWCode SendRemoval(const TDottedName& name, bool keepEntry, uint64_t ticket) override;
+    TNWCode SendRemoval(const TRemovalRequest& request) override;
     int TakeAnswer(TRemovalAnswer& answer, int waitMilliseconds) override;
     uint32_t RemovalWindow() const override;
     bool ListingWaits() const override { return true; }
@@ -71,27 +64,6 @@ private:
         bool container = true;
         std::string baseClass;
     };
-    // What the server was found to honour on this connection; one made again after a loss
-    // finds out again.
-    struct TControlSupport {
-        uint64_t losses = 0;
-        bool controlsKnown = false;  // the root DSE's supportedControl read
-        bool preRead = false;
-        bool manageDsaIT = false;
-        bool subentries = false;
-        bool noOpKnown = false;
-        const char* noOp = nullptr;  // the OID of the No-Op control it honours
-    };
-
-    // A removal sent and not yet answered.
-    struct TInFlight {
-        uint64_t ticket = 0;
-        TDottedName name;
-        std::string dn;  // as sent
-        bool keepEntry = false;
-        bool preRead = false;  // sent with the pre-read control
-    };
-
     // How listings and containers are looked up: the DN in lower case.
     std::string DnKey(const TDottedName& name) const { return dnKeys.Key(name); }
     // DottedNameToDn, for names the walk goes through.
@@ -104,12 +76,10 @@ private:
     static int ReadRootDse(LDAP* ld, char* attribute, std::vector<std::string>& values);
     TNWCode ReadUser(LDAP* ld, std::string& reason);
     std::vector<TLdapChild> VirtualChildren(const TDottedName& node) const;
-    TLdapListing* Cached(const std::string& key);
     // The child of its parent's listing `name` stands for; nullptr when none is kept.
     TLdapChild* Listed(const TDottedName& name);
     // Whether the listing's record of `name` is the only whole one (TLdapChild::ownRecord).
     bool OwnRecord(const TDottedName& name);
-    TLdapListing& NewListing(const std::string& key);
     bool EverContainer(const TDottedName& name) const;
     // Lists `name` into `listing`, keeping each container flag once it was set.
     TNWCode Fetch(TLdapListing& listing, const TDottedName& name, TNWCode& limitCode);
@@ -132,29 +102,28 @@ private:
     // the parent; as many as removals may be in flight, at most kMostAhead, none for a
     // window of 1.
     void ListAhead(const TDottedName& name, TLdapListing& listing);
-    // What is asked ahead on the connection as it is now.
-    TLdapListingsAhead& Ahead();
     // The handle the listings asked ahead were sent on; nullptr when none is asked.
     LDAP* AheadHandle();
 
     // An entry of the server that `name` leads to, and the handle to remove it with.
     TNWCode Removable(const TDottedName& name, TResolved& resolved, LDAP*& ld);
-    TNWCode DeleteEntry(LDAP* ld, const TDottedName& name);
     // Listings forget an entry the server removed, and the parent's listing of one it added.
     void Forget(const TDottedName& removed);
     void Added(const TDottedName& added);
     // Whether `name` is a suffix or lies below one.
     bool InTree(const TDottedName& name) const;
 
-    TNWCode SendDelete(LDAP* ld, TInFlight removal);
+    // Called first by each operation: after the server went away, a new session for the
+    // connection that follows.
+    void KeepSession();
+    TNWCode SendDelete(LDAP* ld, TLdapSession::TInFlight removal);
     // Waits up to `waitMilliseconds` for one answer of the server, and puts what it brought
     // among the answered.
     void AwaitAnswer(int waitMilliseconds);
     void AnswerAllInFlight(TNWCode code);
-    void AnswerLostRemovals();
 
-    // What is known of the connection as it is now.
-    TControlSupport& Support();
+    // What the server was found to honour on this connection.
+    TLdapSession::TControlSupport& Support() { return session->support; }
     // Reads which of the controls the store uses the server offers, unless the connection
     // knows.
     TNWCode KnowControls(LDAP* ld);
@@ -183,25 +152,18 @@ private:
     std::vector<TSuffix> suffixes;
     TDottedName user;
     bool hasUser = false;
-    std::unordered_map<std::string, std::unique_ptr<TLdapListing>> listings;  // by lower DN
     std::unordered_set<std::string> containers;  // lower DNs of entries seen holding others
     // Of containers: the fewest children the server says each has, and those whose whole
     // listing showed fewer.
     std::unordered_map<std::string, int64_t> claims;
     std::unordered_set<std::string> unlisted;
-    uint64_t uses = 0;
-    uint64_t losses = 0;  // of the connection, when the listings were last known good
-    TControlSupport support;
-    std::unordered_map<int, TInFlight> inFlight;  // by message id
+    std::unique_ptr<TLdapSession> session;  // of the connection as it is now
+    std::deque<TRemovalAnswer> answered;    // not yet taken
     TListingUse use;
     // A subtree that a deletion's walk found holding no subentry, in one search, so that its
     // containers need no search of their own for them; forgotten when the walk ends.
     std::optional<TDottedName> noSubentriesBelow;
-    TLdapListingsAhead ahead;
     // A listing the server cut short at its size limit: its next search finds only what the
     // removals made since let through, so none are kept waiting from then on.
     bool cutShortSeen = false;
-    uint64_t aheadLosses = 0;     // of the connection they were asked on
-    uint64_t inFlightLosses = 0;  // of the connection when they were sent
-    std::chrono::steady_clock::time_point lastAnswer;
 };

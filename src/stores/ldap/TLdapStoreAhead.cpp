@@ -8,15 +8,16 @@
 #include "ldif/LdapDn.h"
 
 void TLdapStore::UseListingsFor(const TListingUse& next) {
+    KeepSession();
     if (!next.deletionWalk) {
         noSubentriesBelow.reset();
     }
     if (use.deletionWalk && !next.deletionWalk) {
         // Browsing lists afresh: nothing asked ahead of a walk is kept for it.
         if (LDAP* ld = AheadHandle()) {
-            ahead.DropAll(ld);
+            session->ahead.DropAll(ld);
         }
-        for (auto& [key, listing] : listings) {
+        for (auto& [key, listing] : session->listings) {
             listing->walked = false;
         }
     }
@@ -30,19 +31,11 @@ bool TLdapStore::ListingEntries() {
     TNWCode code = 0;
     std::string reason;
     LDAP* ld = connection.Handle(code, reason);
-    return ld != nullptr && KnowControls(ld) == 0 && support.preRead;
-}
-
-TLdapListingsAhead& TLdapStore::Ahead() {
-    if (aheadLosses != connection.Losses()) {
-        ahead.Clear();
-        aheadLosses = connection.Losses();
-    }
-    return ahead;
+    return ld != nullptr && KnowControls(ld) == 0 && Support().preRead;
 }
 
 LDAP* TLdapStore::AheadHandle() {
-    if (Ahead().Count() == 0) {
+    if (session->ahead.Count() == 0) {
         return nullptr;
     }
     // The connection they were asked on is still there: handing it out connects nothing.
@@ -55,8 +48,8 @@ TNWCode TLdapStore::ListForWalk(TLdapListing& listing, const TDottedName& name,
                                 TNWCode& limitCode) {
     bool whole = false;
     if (LDAP* ld = AheadHandle()) {
-        if (TNWCode code =
-                ahead.Take(connection, ld, DnKey(name), ListingEntries(), listing, whole)) {
+        if (TNWCode code = session->ahead.Take(connection, ld, DnKey(name), ListingEntries(),
+                                               listing, whole)) {
             return code;
         }
     }
@@ -82,7 +75,7 @@ void TLdapStore::ListAhead(const TDottedName& name, TLdapListing& listing) {
         return;
     }
     // Those asked before come sooner in the walk than any asked now.
-    Ahead().AskAgain(ld);
+    session->ahead.AskAgain(ld);
     bool entries = ListingEntries();
     TDottedName at = name;
     TLdapListing* level = &listing;
@@ -90,27 +83,28 @@ void TLdapStore::ListAhead(const TDottedName& name, TLdapListing& listing) {
         TDottedName child = at;
         child.insert(child.begin(), TRdn{});
         std::vector<TLdapChild>& children = level->Children();
-        for (; level->aheadFrom < children.size() && ahead.Count() < most &&
-               ahead.Room(TLdapListingsAhead::kMostEntries);
+        for (; level->aheadFrom < children.size() && session->ahead.Count() < most &&
+               session->ahead.Room(TLdapListingsAhead::kMostEntries);
              ++level->aheadFrom) {
             const TLdapChild& one = children[level->aheadFrom];
             if (!one.container || one.removed) {
                 continue;
             }
             child.front() = one.rdn;
-            if (!ahead.Ask(connection, ld, DnKey(child), Dn(child), entries, support.manageDsaIT)) {
+            if (!session->ahead.Ask(connection, ld, DnKey(child), Dn(child), entries,
+                                    Support().manageDsaIT)) {
                 return;
             }
         }
-        if (ahead.Count() >= most || !ahead.Room(TLdapListingsAhead::kMostEntries) ||
-            at.size() < 2) {
+        if (session->ahead.Count() >= most ||
+            !session->ahead.Room(TLdapListingsAhead::kMostEntries) || at.size() < 2) {
             return;
         }
         // The walk goes on with the containers after this one in its parent's listing, when it
         // listed the parent; those before it were listed already.
         TDottedName parent(at.begin() + 1, at.end());
-        auto found = listings.find(DnKey(parent));
-        if (found == listings.end() || !found->second->walked) {
+        auto found = session->listings.find(DnKey(parent));
+        if (found == session->listings.end() || !found->second->walked) {
             return;
         }
         level = found->second.get();

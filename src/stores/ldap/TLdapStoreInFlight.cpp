@@ -18,21 +18,25 @@ uint32_t TLdapStore::KeptAhead() const {
     return cutShortSeen ? 0 : 512;
 }
 
-TNWCode TLdapStore::SendRemoval(const TDottedName& name, bool keepEntry, uint64_t ticket) {
+TNWCode TLdapStore::SendRemoval(const TRemovalRequest& request) {
+    if (request.name == nullptr) {
+        return kErrNoSuchEntry;
+    }
     TResolved resolved;
     LDAP* ld = nullptr;
-    if (TNWCode code = Removable(name, resolved, ld)) {
+    if (TNWCode code = Removable(*request.name, resolved, ld)) {
         return code;
     }
-    AnswerLostRemovals();
     if (TNWCode code = KnowControls(ld)) {
         return code;
     }
-    bool preRead = keepEntry && support.preRead && !OwnRecord(resolved.name);
-    return SendDelete(ld, TInFlight{ticket, std::move(resolved.name), {}, keepEntry, preRead});
+    bool preRead = request.keepEntry && Support().preRead && !OwnRecord(resolved.name);
+    return SendDelete(
+        ld, TLdapSession::TInFlight{
+                request.ticket, std::move(resolved.name), {}, request.keepEntry, preRead});
 }
 
-TNWCode TLdapStore::SendDelete(LDAP* ld, TInFlight removal) {
+TNWCode TLdapStore::SendDelete(LDAP* ld, TLdapSession::TInFlight removal) {
     LDAPControl* preRead = nullptr;
     if (removal.preRead && (preRead = PreReadControl()) == nullptr) {
         return kErrStoreFailure;
@@ -47,37 +51,42 @@ TNWCode TLdapStore::SendDelete(LDAP* ld, TInFlight removal) {
     if (result != LDAP_SUCCESS) {
         return connection.Failed(result);
     }
-    if (inFlight.empty()) {
-        lastAnswer = std::chrono::steady_clock::now();
+    if (session->inFlight.empty()) {
+        session->lastAnswer = std::chrono::steady_clock::now();
     }
-    inFlightLosses = connection.Losses();
-    inFlight.emplace(id, std::move(removal));
+    session->inFlight.emplace(id, std::move(removal));
     return 0;
 }
 
 void TLdapStore::AnswerAllInFlight(TNWCode code) {
-    for (auto& [id, removal] : inFlight) {
+    for (auto& [id, removal] : session->inFlight) {
         answered.push_back(TRemovalAnswer{removal.ticket, code, {}, {}});
     }
-    inFlight.clear();
+    session->inFlight.clear();
 }
 
-// A connection made again since they were sent holds none of them: whether the server made
-// them is not known, and each is answered as the loss.
-void TLdapStore::AnswerLostRemovals() {
-    if (!inFlight.empty() && inFlightLosses != connection.Losses()) {
-        AnswerAllInFlight(LdapResultCode(LDAP_SERVER_DOWN));
+// A connection made again since they were sent holds none of the removals in flight: whether
+// the server made them is not known, and each is answered as the loss. Nothing else known of
+// the connection that went is kept either.
+void TLdapStore::KeepSession() {
+    if (!connection.TakeLoss()) {
+        return;
     }
+    AnswerAllInFlight(LdapResultCode(LDAP_SERVER_DOWN));
+    session = std::make_unique<TLdapSession>();
 }
 
 int TLdapStore::TakeAnswer(TRemovalAnswer& answer, int waitMilliseconds) {
-    AnswerLostRemovals();
-    if (answered.empty() && !inFlight.empty()) {
+    KeepSession();
+    if (answered.empty() && !session->inFlight.empty()) {
         AwaitAnswer(waitMilliseconds);
     }
-    return TDirectoryStore::TakeAnswer(answer, waitMilliseconds) == 1 ? 1
-           : inFlight.empty()                                         ? -1
-                                                                      : 0;
+    if (answered.empty()) {
+        return session->inFlight.empty() ? -1 : 0;
+    }
+    answer = std::move(answered.front());
+    answered.pop_front();
+    return 1;
 }
 
 void TLdapStore::AwaitAnswer(int waitMilliseconds) {
@@ -97,7 +106,8 @@ void TLdapStore::AwaitAnswer(int waitMilliseconds) {
     auto now = std::chrono::steady_clock::now();
     if (kind == 0) {
         // A server that answers none of them within an operation's bound has stalled.
-        if (now - lastAnswer > std::chrono::seconds(TLdapConnection::OperationTimeout().tv_sec)) {
+        if (now - session->lastAnswer >
+            std::chrono::seconds(TLdapConnection::OperationTimeout().tv_sec)) {
             AnswerAllInFlight(connection.Failed(LDAP_TIMEOUT));
         }
         return;
@@ -109,15 +119,15 @@ void TLdapStore::AwaitAnswer(int waitMilliseconds) {
             connection.Failed(LdapConnectionLost(result) ? result : LDAP_SERVER_DOWN));
         return;
     }
-    auto found = inFlight.find(ldap_msgid(message.message));
-    if (found == inFlight.end()) {
+    auto found = session->inFlight.find(ldap_msgid(message.message));
+    if (found == session->inFlight.end()) {
         // A listing asked for ahead of the walk, or an answer to an operation given up on.
-        Ahead().Arrived(ld, message.message);
+        session->ahead.Arrived(ld, message.message);
         return;
     }
-    lastAnswer = now;
-    TInFlight removal = std::move(found->second);
-    inFlight.erase(found);
+    session->lastAnswer = now;
+    TLdapSession::TInFlight removal = std::move(found->second);
+    session->inFlight.erase(found);
     int error = LDAP_OTHER;
     TControls returned;
     char** referrals = nullptr;
@@ -128,7 +138,7 @@ void TLdapStore::AwaitAnswer(int waitMilliseconds) {
     ber_memvfree(reinterpret_cast<void**>(referrals));
     if (removal.preRead && error == LDAP_UNAVAILABLE_CRITICAL_EXTENSION) {
         // Without the control what was read before the removal is all there is.
-        support.preRead = false;
+        Support().preRead = false;
         removal.preRead = false;
         uint64_t ticket = removal.ticket;
         if (TNWCode code = SendDelete(ld, std::move(removal))) {

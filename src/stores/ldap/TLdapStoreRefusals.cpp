@@ -57,15 +57,15 @@ TNWCode TLdapStore::KnowControls(LDAP* ld) {
         return result == LDAP_SUCCESS &&
                std::find(controls.begin(), controls.end(), oid) != controls.end();
     };
-    support.controlsKnown = true;
-    support.preRead = offers(LDAP_CONTROL_PRE_READ);
-    support.manageDsaIT = offers(LDAP_CONTROL_MANAGEDSAIT);
-    support.subentries = offers(kSubentriesControl);
+    Support().controlsKnown = true;
+    Support().preRead = offers(LDAP_CONTROL_PRE_READ);
+    Support().manageDsaIT = offers(LDAP_CONTROL_MANAGEDSAIT);
+    Support().subentries = offers(kSubentriesControl);
     return 0;
 }
 
 std::array<LDAPControl*, 2> TLdapStore::Manage() {
-    bool offered = Support().controlsKnown && support.manageDsaIT;
+    bool offered = Support().controlsKnown && Support().manageDsaIT;
     return {offered ? ManageDsaItControl() : nullptr, nullptr};
 }
 
@@ -93,7 +93,7 @@ TNWCode TLdapStore::RemovalFailed(const TDottedName& name, int result,
 }
 
 bool TLdapStore::ListedWhole(const TDottedName& name) {
-    TLdapListing* listing = Cached(DnKey(name));
+    TLdapListing* listing = session->Cached(DnKey(name));
     if (listing == nullptr || listing->CutShort()) {
         return false;
     }

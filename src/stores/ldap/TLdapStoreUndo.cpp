@@ -1,5 +1,5 @@
-// The LDAP store's reads of entries for an undo file, its removals that hand back what they
-// removed, its additions of entries kept so, and its removals checked without removing.
+// The LDAP store's reads of entries for an undo file, its additions of entries kept so, and
+// its removals checked without removing.
 
 #include "LdapControlDelete.h"
 #include "LdapEntryClass.h"
@@ -27,15 +27,11 @@ int TLdapStore::NoOpDelete(LDAP* ld, const TDottedName& name, const char* oid,
     return DeleteEntryWith(ld, name, &control, returned, referral);
 }
 
-TLdapStore::TControlSupport& TLdapStore::Support() {
-    if (support.losses != connection.Losses()) {
-        support = TControlSupport{connection.Losses()};
-    }
-    return support;
-}
-
-TNWCode TLdapStore::ReadEntryRecord(const TDottedName& name, std::string& entry) {
+TNWCode TLdapStore::ReadEntryRecord(const TDottedName& name, std::string& entry, uint64_t* mark) {
     entry.clear();
+    if (mark != nullptr) {
+        *mark = 0;
+    }
     TResolved resolved;
     LDAP* ld = nullptr;
     if (TNWCode code = Removable(name, resolved, ld)) {
@@ -47,7 +43,7 @@ TNWCode TLdapStore::ReadEntryRecord(const TDottedName& name, std::string& entry)
         return code;
     }
     TLdapChild* child = Listed(resolved.name);
-    if (child != nullptr && !child->record.empty() && (support.preRead || child->ownRecord)) {
+    if (child != nullptr && !child->record.empty() && (Support().preRead || child->ownRecord)) {
         entry = child->record;
         NameRecordClass(connection, entry);
         return 0;
@@ -78,46 +74,8 @@ TNWCode TLdapStore::ReadEntryRecord(const TDottedName& name, std::string& entry)
     return 0;
 }
 
-TNWCode TLdapStore::RemoveKeepingEntry(const TDottedName& name, std::string& entry) {
-    entry.clear();
-    TResolved resolved;
-    LDAP* ld = nullptr;
-    if (TNWCode code = Removable(name, resolved, ld)) {
-        return code;
-    }
-    if (TNWCode code = KnowControls(ld)) {
-        return code;
-    }
-    // Without the pre-read control what was read before the removal is all there is.
-    if (!support.preRead || OwnRecord(resolved.name)) {
-        return DeleteEntry(ld, resolved.name);
-    }
-    std::string dn = DottedNameToDn(resolved.name);
-    LDAPControl* preRead = PreReadControl();
-    if (preRead == nullptr) {
-        return kErrStoreFailure;
-    }
-    TControls returned;
-    std::string referral;
-    int result = DeleteEntryWith(ld, resolved.name, preRead, returned, referral);
-    if (result == LDAP_UNAVAILABLE_CRITICAL_EXTENSION) {
-        support.preRead = false;
-        return DeleteEntry(ld, resolved.name);
-    }
-    if (result != LDAP_SUCCESS) {
-        return RemovalFailed(resolved.name, result, referral);
-    }
-    Forget(resolved.name);
-    // An answer that cannot be read leaves the entry as read before the removal.
-    LDAPControl* answer = ldap_control_find(LDAP_CONTROL_PRE_READ, returned.controls, nullptr);
-    if (answer == nullptr || !PreReadEntryLdif(answer->ldctl_value, dn, entry)) {
-        entry.clear();
-    }
-    NameRecordClass(connection, entry);
-    return 0;
-}
-
 TNWCode TLdapStore::AddEntry(const std::string& entry) {
+    KeepSession();
     connection.ClearDiagnostic();
     TLdapAddRecord record;
     if (TNWCode code = record.Parse(entry)) {
@@ -168,14 +126,14 @@ TNWCode TLdapStore::ProbeNoOp(LDAP* ld, const TDottedName& name) {
             result != LDAP_SUCCESS) {
             return RemovalFailed(name, result, referral);
         }
-        support.noOpKnown = true;
+        Support().noOpKnown = true;
         // A plain success: the server removed what it was asked to leave, and is not asked
         // again.
-        support.noOp = result == LDAP_SUCCESS ? nullptr : oid;
+        Support().noOp = result == LDAP_SUCCESS ? nullptr : oid;
         return 0;
     }
-    support.noOpKnown = true;
-    support.noOp = nullptr;
+    Support().noOpKnown = true;
+    Support().noOp = nullptr;
     return 0;
 }
 
@@ -190,7 +148,7 @@ TNWCode TLdapStore::CheckRemove(const TDottedName& name) {
             return code;
         }
     }
-    if (support.noOp == nullptr) {
+    if (Support().noOp == nullptr) {
         return kErrCheckUnsupported;
     }
     // The server counts more below it than its whole listing showed.
@@ -199,18 +157,18 @@ TNWCode TLdapStore::CheckRemove(const TDottedName& name) {
     }
     // Critical: a server that cannot leave the entry in place refuses the whole request.
     std::string referral;
-    int result = NoOpDelete(ld, resolved.name, support.noOp, referral);
+    int result = NoOpDelete(ld, resolved.name, Support().noOp, referral);
     switch (result) {
         case LDAP_X_NO_OPERATION:
         case LDAP_NOT_ALLOWED_ON_NONLEAF:  // refused only for what it holds
             return 0;
         case LDAP_UNAVAILABLE_CRITICAL_EXTENSION:
-            support.noOp = nullptr;
+            Support().noOp = nullptr;
             return kErrCheckUnsupported;
         case LDAP_SUCCESS:
             // The server removed the entry although the control said not to: a failure, and
             // the control is not sent again.
-            support.noOp = nullptr;
+            Support().noOp = nullptr;
             Forget(resolved.name);
             return kErrStoreFailure;
         default:

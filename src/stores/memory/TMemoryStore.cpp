@@ -114,26 +114,25 @@ TNWCode TMemoryStore::ListChildren(const TDottedName& container, TIterationHandl
     return 0;
 }
 
-TNWCode TMemoryStore::Remove(const TDottedName& name) {
-    std::string entry;
-    return RemoveNow(name, false, entry);
-}
-
-TNWCode TMemoryStore::RemoveKeepingEntry(const TDottedName& name, std::string& entry) {
-    return RemoveNow(name, true, entry);
-}
-
-// A removal on its own is a batch of one, after those sent before it.
-TNWCode TMemoryStore::RemoveNow(const TDottedName& name, bool keepEntry, std::string& entry) {
-    MakeSent();
-    std::deque<TRemovalAnswer> answers;
-    MakeBatch({TSentRemoval{name, keepEntry, 0, Known(name)}}, 0, answers);
-    entry = std::move(answers.front().entry);
-    return answers.front().code;
-}
-
-TNWCode TMemoryStore::SendRemoval(const TDottedName& name, bool keepEntry, uint64_t ticket) {
-    sent.push_back(TSentRemoval{name, keepEntry, ticket, Known(name)});
+// By its mark when the tree still holds the entry read; otherwise by its name, found now when
+// the name is the caller's, and kept only where the entry cannot give it back.
+TNWCode TMemoryStore::SendRemoval(const TRemovalRequest& request) {
+    if (request.mark != 0 && SendMarked(request.mark, request.keepEntry, request.ticket)) {
+        return 0;
+    }
+    if (request.name == nullptr) {
+        return kErrNoSuchEntry;
+    }
+    const TDottedName& name = *request.name;
+    if (!request.find) {
+        sent.push_back(TSentRemoval{name, request.keepEntry, request.ticket, Known(name)});
+        return 0;
+    }
+    TMemoryEntry* entry = nullptr;
+    if (TNWCode code = FindEntry(name, entry)) {
+        return code;
+    }
+    SendFound(entry, request.keepEntry, request.ticket);
     return 0;
 }
 
@@ -152,17 +151,6 @@ bool PlainNamed(const TMemoryEntry* entry) {
 
 }  // namespace
 
-// As Find and then SendRemoval of its canonical name, which is kept only where the entry
-// cannot give it back.
-TNWCode TMemoryStore::FindAndSendRemoval(const TDottedName& name, bool keepEntry, uint64_t ticket) {
-    TMemoryEntry* entry = nullptr;
-    if (TNWCode code = FindEntry(name, entry)) {
-        return code;
-    }
-    SendFound(entry, keepEntry, ticket);
-    return 0;
-}
-
 void TMemoryStore::SendFound(TMemoryEntry* entry, bool keepEntry, uint64_t ticket) {
     if (PlainNamed(entry)) {
         sent.push_back(TSentRemoval{{}, keepEntry, ticket, entry});
@@ -173,7 +161,7 @@ void TMemoryStore::SendFound(TMemoryEntry* entry, bool keepEntry, uint64_t ticke
 
 // An entry is never taken out of the arena and never named anew, so one still in the tree
 // is the object its name found when it was read.
-bool TMemoryStore::SendMarkedRemoval(uint64_t mark, bool keepEntry, uint64_t ticket) {
+bool TMemoryStore::SendMarked(uint64_t mark, bool keepEntry, uint64_t ticket) {
     while (!marked.empty() && marked.front().first < mark) {
         marked.pop_front();
     }
@@ -198,9 +186,14 @@ const TDottedName& TMemoryStore::SentName(const TSentRemoval& removal) {
     return entryName;
 }
 
-int TMemoryStore::TakeAnswer(TRemovalAnswer& answer, int waitMilliseconds) {
+int TMemoryStore::TakeAnswer(TRemovalAnswer& answer, int /*waitMilliseconds*/) {
     MakeSent();
-    return TDirectoryStore::TakeAnswer(answer, waitMilliseconds);
+    if (answered.empty()) {
+        return -1;
+    }
+    answer = std::move(answered.front());
+    answered.pop_front();
+    return 1;
 }
 
 void TMemoryStore::MakeSent() {
@@ -226,22 +219,11 @@ TNWCode TMemoryStore::CatchUpNow(std::chrono::steady_clock::time_point now) {
     return 0;
 }
 
-TNWCode TMemoryStore::ReadEntryRecord(const TDottedName& name, std::string& entry) {
+TNWCode TMemoryStore::ReadEntryRecord(const TDottedName& name, std::string& entry, uint64_t* mark) {
     entry.clear();
-    auto now = std::chrono::steady_clock::now();
-    if (CatchUpDue(now)) {
-        if (TNWCode code = CatchUpNow(now)) {
-            return code;
-        }
+    if (mark != nullptr) {
+        *mark = 0;
     }
-    TMemoryEntry* read = nullptr;
-    return ReadFromTree(name, entry, read);
-}
-
-TNWCode TMemoryStore::FindAndReadEntryRecord(const TDottedName& name, std::string& entry,
-                                             uint64_t& mark) {
-    entry.clear();
-    mark = 0;
     TMemoryEntry* target = nullptr;
     if (TNWCode code = FindEntry(name, target)) {
         return code;
@@ -259,15 +241,18 @@ TNWCode TMemoryStore::FindAndReadEntryRecord(const TDottedName& name, std::strin
         }
         code = ReadFromTree(canonical, entry, target);
     }
-    if (code != 0) {
-        return code;
+    if (code == 0 && mark != nullptr) {
+        *mark = Mark(target);
     }
+    return code;
+}
+
+uint64_t TMemoryStore::Mark(TMemoryEntry* entry) {
     if (marked.size() == kMarksKept) {
         marked.pop_front();
     }
-    mark = ++lastMark;
-    marked.emplace_back(mark, target);
-    return 0;
+    marked.emplace_back(++lastMark, entry);
+    return lastMark;
 }
 
 TNWCode TMemoryStore::ReadFromTree(const TDottedName& name, std::string& text,

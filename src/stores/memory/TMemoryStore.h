@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "LdifLoader.h"
+#include "TDirectoryStore.h"
 #include "TJournal.h"
 #include "TMemoryTree.h"
-#include "TDirectoryStore.h"
 
 class TMemoryStore : public TDirectoryStore {
 public:
@@ -33,18 +33,12 @@ public:
     TNWCode Find(const TDottedName& name, TDottedName& canonical, bool& container) override;
     TNWCode ListChildren(const TDottedName& container, TIterationHandle position,
                          const TAcceptObject& accept, TIterationHandle& next) override;
-    TNWCode Remove(const TDottedName& name) override;
-    TNWCode ReadEntryRecord(const TDottedName& name, std::string& entry) override;
-    TNWCode FindAndReadEntryRecord(const TDottedName& name, std::string& entry,
-                                   uint64_t& mark) override;
-    TNWCode FindAndSendRemoval(const TDottedName& name, bool keepEntry, uint64_t ticket) override;
-    bool SendMarkedRemoval(uint64_t mark, bool keepEntry, uint64_t ticket) override;
-    TNWCode RemoveKeepingEntry(const TDottedName& name, std::string& entry) override;
+    TNWCode ReadEntryRecord(const TDottedName& name, std::string& entry, uint64_t* mark) override;
     TNWCode AddEntry(const std::string& entry) override;
     TNWCode CheckRemove(const TDottedName& name) override;
     TNWCode CurrentUser(TDottedName& name) override;
     TNWCode DefaultNameContext(TDottedName& context) override;
-    TNWCode SendRemoval(const TDottedName& name, bool keepEntry, uint64_t ticket) override;
+    TNWCode SendRemoval(const TRemovalRequest& request) override;
     int TakeAnswer(TRemovalAnswer& answer, int waitMilliseconds) override;
     uint32_t RemovalWindow() const override { return kBatchRemovals; }
     // A batch's worth, so that one sync of an undo file serves one batch.
@@ -83,10 +77,13 @@ private:
     TNWCode CatchUpNow(std::chrono::steady_clock::time_point now);
     // The name `removal` was sent with: its own, or that of its entry.
     const TDottedName& SentName(const TSentRemoval& removal);
-    TNWCode RemoveNow(const TDottedName& name, bool keepEntry, std::string& entry);
     TNWCode ReadFromTree(const TDottedName& name, std::string& text, TMemoryEntry*& entry);
     // Sends the removal of an entry found: by the entry alone when its name is plain.
     void SendFound(TMemoryEntry* entry, bool keepEntry, uint64_t ticket);
+    // Sends the removal of the entry read and marked `mark`, when the tree still holds it.
+    bool SendMarked(uint64_t mark, bool keepEntry, uint64_t ticket);
+    // Marks the entry read, for a removal sent by its mark.
+    uint64_t Mark(TMemoryEntry* entry);
     TNWCode ReadFromEntry(TMemoryEntry& entry, std::string& text);
     bool SameLdifFile();
     TNWCode AddToTree(const TDottedName& name, const std::string& baseClass,
@@ -101,8 +98,9 @@ private:
     TDottedName defaultContext;
     TMemoryTree tree;
     std::unique_ptr<TJournal> journal;
-    std::vector<TSentRemoval> sent;  // not made yet
-    TMemoryEntry* found = nullptr;   // the entry Find last gave out
+    std::vector<TSentRemoval> sent;       // not made yet
+    std::deque<TRemovalAnswer> answered;  // made, and not yet taken
+    TMemoryEntry* found = nullptr;        // the entry Find last gave out
     // The container of the entry FindEntry last found: a deletion names its objects one
     // container after another.
     TMemoryEntry* foundParent = nullptr;
