@@ -1,6 +1,6 @@
 #pragma once
-// A private 389 Directory Server for one test or one suite, started by tests/ldap/ds389-server in a
-// fresh folder and stopped when the object goes, also when the test fails. The root DN is
+// A private 389 Directory Server for one test or one suite, started by tests/ldap/ds389-server
+// in a fresh folder and stopped when the object goes, also when a test fails. The root DN is
 // cn=Admin,SUFFIX with the password "secret"; cn=user,SUFFIX has the rights it has on the
 // slapd test servers.
 
