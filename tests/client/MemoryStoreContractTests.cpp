@@ -10,6 +10,10 @@ namespace {
 
 class TMemoryStoreMaker {
 public:
+    static constexpr bool kChecksRemovals = true;
+
+    std::string BaseDn() { return std::string(); }
+
     void Open(const std::string& ldif, const TDottedName& user, const TDottedName& context) {
         folder.AddFile("tree.ldif", ldif);
         this->user = user;
@@ -24,6 +28,7 @@ public:
     }
 
     TDirectoryStore& Store() { return *store; }
+    std::string User() { return "CN=Admin.O=Acme"; }  // Open's user, types filled in
 
 private:
     TWorkstationFixture folder;
@@ -32,6 +37,6 @@ private:
     std::unique_ptr<TMemoryStore> store;
 };
 
-INSTANTIATE_TYPED_TEST_SUITE_P(Memory, TStoreContractTest, TMemoryStoreMaker);
+INSTANTIATE_TYPED_TEST_SUITE_P(MemoryContract, TStoreContractTest, TMemoryStoreMaker);
 
 }  // namespace

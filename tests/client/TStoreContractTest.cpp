@@ -1,7 +1,10 @@
 #include "TStoreContractTest.h"
 
+#include <algorithm>
+
+namespace {
+
 const char* const kContractLdif =
-    "version: 1\n\n"
     "dn: o=Acme\nobjectClass: organization\no: Acme\n\n"
     "dn: cn=Admin,o=Acme\nobjectClass: inetOrgPerson\ncn: Admin\nsn: Admin\n\n"
     "dn: ou=Sales,o=Acme\nobjectClass: organizationalUnit\nou: Sales\n\n"
@@ -17,6 +20,19 @@ const char* const kContractLdif =
     "dn: cn=drawer,cn=Desk,ou=East,ou=Sales,o=Acme\nobjectClass: inetOrgPerson\ncn: drawer\n"
     "sn: d\n";
 
+}  // namespace
+
+std::string ContractLdif(const std::string& belowDn) {
+    // Every DN, and the one DN-valued attribute, ends a line in "o=Acme".
+    const std::string end = "o=Acme\n";
+    std::string ldif = kContractLdif;
+    for (size_t at = ldif.find(end); at != std::string::npos;
+         at = ldif.find(end, at + end.size() + belowDn.size())) {
+        ldif.insert(at + end.size() - 1, belowDn);
+    }
+    return ldif;
+}
+
 TDottedName Typeless(std::initializer_list<const char*> values) {
     TDottedName name;
     for (const char* value : values) {
@@ -24,6 +40,14 @@ TDottedName Typeless(std::initializer_list<const char*> values) {
         ParseDottedName(value, one);
         name.push_back(one.front());
     }
+    return name;
+}
+
+TDottedName NameOfDn(const std::string& dn) {
+    std::string dotted = dn;
+    std::replace(dotted.begin(), dotted.end(), ',', '.');
+    TDottedName name;
+    ParseDottedName(dotted, name);
     return name;
 }
 

@@ -56,6 +56,11 @@ std::vector<std::string> TDs389Server::Dns(const std::string& base,
     return SearchedDns(result.out);
 }
 
+TProcessResult TDs389Server::Add(const std::string& ldif) const {
+    return RunProgram("/usr/bin/ldapadd",
+                      {"-x", "-H", uri, "-D", RootDn(), "-y", folder + "/root.secret"}, ldif);
+}
+
 std::string SharedDs389Uri() {
     return ReadLine(LDAP_TEST_ROOT "/ds389-shared/uri");
 }

@@ -1,11 +1,13 @@
 #pragma once
-// A private 389 Directory Server for one test, started by tests/ldap/ds389-server in a fresh
-// folder and stopped when the object goes, also when the test fails. The root DN is
+// A private 389 Directory Server for one test or one suite, started by tests/ldap/ds389-server
+// in a fresh folder and stopped when the object goes, also when a test fails. The root DN is
 // cn=Admin,SUFFIX with the password "secret"; cn=user,SUFFIX has the rights it has on the
 // slapd test servers.
 
 #include <string>
 #include <vector>
+
+#include "TProcessRunner.h"
 
 class TDs389Server {
 public:
@@ -21,6 +23,8 @@ public:
 
     // The DNs below `base` (scope "one", "sub" or "base") as the root DN sees them.
     std::vector<std::string> Dns(const std::string& base, const std::string& scope) const;
+    // ldapadd as the root DN.
+    TProcessResult Add(const std::string& ldif) const;
 
 private:
     std::string folder;

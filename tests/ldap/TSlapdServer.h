@@ -1,7 +1,7 @@
 #pragma once
-// A private slapd for one test, started by tests/ldap/slapd-server in a fresh folder under
-// the build tree and stopped when the object goes, also when the test fails. The root DN is
-// cn=Admin,SUFFIX with the password "secret".
+// A private slapd for one test or one suite, started by tests/ldap/slapd-server in a fresh
+// folder under the build tree and stopped when the object goes, also when a test fails. The
+// root DN is cn=Admin,SUFFIX with the password "secret".
 
 #include <string>
 #include <vector>
