@@ -215,7 +215,8 @@ TYPED_TEST_P(TStoreContractTest, RemoveRefusesWhatItMustNotRemove) {
     // between them. Being a container does not keep it from being removed.
     TDottedName desk = this->Name({"Desk", "East", "OU=Sales", "Acme"});
     EXPECT_EQ(this->Store().RemoveNow(desk), kErrContainerNotEmpty);
-    EXPECT_EQ(this->Store().RemoveNow(this->Name({"drawer", "Desk", "East", "OU=Sales", "Acme"})), 0);
+    EXPECT_EQ(this->Store().RemoveNow(this->Name({"drawer", "Desk", "East", "OU=Sales", "Acme"})),
+              0);
     TDottedName canonical;
     bool container = false;
     ASSERT_EQ(this->Store().Find(desk, canonical, container), 0);
@@ -326,7 +327,8 @@ TYPED_TEST_P(TStoreContractTest, ARecordReadAddsTheEntryBackAsItWas) {
     }
     EXPECT_NE(drawerRecord.find("\ncn: drawer\n"), std::string::npos) << drawerRecord;
     std::string none;
-    EXPECT_EQ(this->Store().ReadEntryRecord(this->Name({"nobody", "Acme"}), none, nullptr), kErrNoSuchEntry);
+    EXPECT_EQ(this->Store().ReadEntryRecord(this->Name({"nobody", "Acme"}), none, nullptr),
+              kErrNoSuchEntry);
     ASSERT_EQ(this->Store().RemoveNow(drawer), 0);
     ASSERT_EQ(this->Store().RemoveNow(desk), 0);
 

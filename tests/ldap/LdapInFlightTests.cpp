@@ -15,8 +15,8 @@
 #include "CliTestSupport.h"
 #include "LdapTestSupport.h"
 #include "TDelayProxy.h"
-#include "TestFiles.h"
 #include "TLdapConfig.h"
+#include "TestFiles.h"
 
 using Strings = std::vector<std::string>;
 
