@@ -2,11 +2,12 @@
 // words their log lines, for the window, the command line and the benchmark. Removals are in
 // flight up to the tree's window; a container's removal is sent only once every removal
 // below it has been answered, and each line is written when its answer has come, in the
-// order the removals were sent, so the log reads the same whatever the window. With an undo
-// file, the entries kept share one sync, which comes before any of their removals is ready
-// (DSDeleteUndo.cpp); entries synced wait their turn to be sent, so that the next sync is made
-// while the server still has removals to work on, and the next entries are kept while the
-// disk syncs.
+// order the removals were sent, so the log reads the same whatever the window. Removals wait
+// ready until the window is half empty and then go together, so that a store that makes
+// them a batch at a time is handed a batch. With an undo file, the entries kept share one
+// sync, which comes before any of their removals is ready (DSDeleteUndo.cpp); entries synced
+// wait their turn to be sent, so that the next sync is made while the server still has
+// removals to work on, and the next entries are kept while the disk syncs.
 
 #include <algorithm>
 #include <vector>
@@ -113,7 +114,8 @@ void AnswersLost(TDeletion& deletion) {
 }
 
 void SendOne(TDeletion& deletion, TPending& item) {
-    item.code = ClientSendRemoval(item.context, item.name.c_str(), true, item.ticket, item.object);
+    item.code = ClientSendRemoval(item.context, item.name.c_str(), deletion.undo != nullptr,
+                                  item.ticket, item.object);
     deletion.queue.Move(item, item.code != 0 ? TStage::Answered : TStage::InFlight);
     if (item.code != 0) {
         item.message = ClientServerMessage(item.context);
@@ -186,7 +188,8 @@ void WaitForInside(TDeletion& deletion, const std::string& container) {
 }
 
 // Half a window of entries share a sync, or as many as the store keeps ahead of those in
-// flight; a store may lower that while the deletion runs.
+// flight; a store may lower that while the deletion runs. As many removals wait ready
+// without an undo file.
 void HoldLimit(TDeletion& deletion) {
     deletion.holdLimit =
         std::max<size_t>({1, deletion.window / 2, ClientKeptAhead(deletion.sending)});
@@ -211,8 +214,9 @@ void WriteAnswered(TDeletion& deletion) {
 
 // Sends the ready removals, in order, until the window is full (or all of them,
 // `pastWindow`). The window is refilled once it is half empty, so that a store that makes its
-// removals a batch at a time is handed a batch. A read-only copy refuses the rest as well,
-// and a server that cannot be reached would: they are not sent.
+// removals a batch at a time is handed a batch. A read-only copy refuses the rest as well:
+// they are not sent. With an undo file, so would a server that cannot be reached, and the
+// entries kept for them leave the file again; without one, each gets the answer it meets.
 void SendReady(TDeletion& deletion, bool pastWindow) {
     TDeleteQueue& queue = deletion.queue;
     if (!pastWindow && 2 * queue.SendFrom() > deletion.window) {
@@ -225,7 +229,7 @@ void SendReady(TDeletion& deletion, bool pastWindow) {
             continue;
         }
         SendOne(deletion, item);
-        if (item.code == kErrServerDown) {
+        if (item.code == kErrServerDown && deletion.undo != nullptr) {
             DropUnsent(deletion);
         }
     }
@@ -274,9 +278,9 @@ void Send(TDeletion& deletion, TContextHandle ctx, const std::string& name, TPen
         WaitForInside(deletion, inside);
     }
     // Lines wait in send order, so the window bounds what is sent and not yet written, and
-    // the hold limit what is kept and not yet sent: the memory a deletion holds whatever order the
+    // the hold limit what is not yet sent: the memory a deletion holds whatever order the
     // answers come in.
-    size_t bound = deletion.window + (deletion.undo != nullptr ? deletion.holdLimit : 0);
+    size_t bound = deletion.window + deletion.holdLimit;
     if (deletion.queue.Size() >= bound) {
         TakeAnswersUntil(deletion, [&] { return deletion.queue.Size() < bound; });
     }
@@ -292,25 +296,24 @@ void Send(TDeletion& deletion, TContextHandle ctx, const std::string& name, TPen
     }
     if (!DryRun(deletion) && code == 0) {
         item.ticket = deletion.nextTicket++;
-        if (deletion.undo != nullptr) {
+        if (deletion.undo == nullptr) {
+            // Nothing to sync first: it is ready at once.
+            deletion.queue.Add(std::move(item), TStage::Ready);
+        } else {
             deletion.queue.Add(std::move(item), TStage::Held);
             if (deletion.queue.Count(TStage::Held) >= deletion.holdLimit) {
                 SyncHeld(deletion);
             }
-            SendReady(deletion, false);
-            return;
         }
-        code = ClientSendRemoval(ctx, name.c_str(), false, item.ticket);
+        SendReady(deletion, false);
+        return;
     }
     item.code = code;
     if (code != 0) {
         item.message = ClientServerMessage(ctx);
     }
-    bool answered = DryRun(deletion) || code != 0;
-    if (answered) {
-        item.entry.clear();
-    }
-    deletion.queue.Add(std::move(item), answered ? TStage::Answered : TStage::InFlight);
+    item.entry.clear();
+    deletion.queue.Add(std::move(item), TStage::Answered);
     WriteAnswered(deletion);
 }
 
