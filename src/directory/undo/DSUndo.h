@@ -80,8 +80,8 @@ public:
 
 private:
     bool CreateAt(const std::string& chosen, std::string& problem, bool& taken);
-    // `what` ends the reason of a failure.
-    bool Write(const std::string& entry, const std::string& what, bool sync);
+    // One entry written and synced at once; `what` ends the reason of a failure.
+    bool WriteSynced(const std::string& entry, const std::string& what);
     size_t KeepWholeSyncing(size_t written);
     bool SyncAll(const std::string& what);
     // The file cannot be synced: nothing more goes into it, and Problem() names the last

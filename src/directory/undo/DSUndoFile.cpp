@@ -149,7 +149,7 @@ bool TUndoFile::Create(const std::string& tree, const std::string& container,
     return false;
 }
 
-bool TUndoFile::Write(const std::string& entry, const std::string& what, bool sync) {
+bool TUndoFile::WriteSynced(const std::string& entry, const std::string& what) {
     // The file's end is where this entry goes only once a sync's write is done.
     WaitForSync();
     if (writeFailed) {
@@ -169,7 +169,7 @@ bool TUndoFile::Write(const std::string& entry, const std::string& what, bool sy
         return false;
     }
     size += static_cast<off_t>(record.size());
-    return !sync || SyncAll(what);
+    return SyncAll(what);
 }
 
 bool TUndoFile::SyncAll(const std::string& what) {
@@ -194,10 +194,8 @@ void TUndoFile::DropUnsynced() {
 }
 
 bool TUndoFile::AppendLastState(const std::string& entry, const std::string& label) {
-    return Write(
-        entry,
-        "the entry of " + label + " as it was removed is not in it, only as it was read before",
-        true);
+    return WriteSynced(entry, "the entry of " + label +
+                                  " as it was removed is not in it, only as it was read before");
 }
 
 void TUndoFile::Unreadable(const std::string& label, const std::string& reason) {
