@@ -94,7 +94,9 @@ TEST(CliKill, KillsAmidBatchesLoseNothingAndEveryLineHasItsJournalRecord) {
             result = RunCliKilledAfter(deleteArgs, std::chrono::microseconds(delay(random)));
             std::set<std::string> removed =
                 RemovedSince(workstation.ReadFile("tree.journal.ldif"), before);
-            for (const std::string& line : Lines(result.out)) {
+            // A kill in the middle of a write may cut its last line short: whole lines only.
+            std::string whole = result.out.substr(0, result.out.rfind('\n') + 1);
+            for (const std::string& line : Lines(whole)) {
                 size_t name = line.find(": ");
                 std::string object = name != std::string::npos ? line.substr(name + 2)
                                                                : line.substr(line.find('.') + 1);
