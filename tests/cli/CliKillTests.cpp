@@ -74,6 +74,16 @@ std::set<std::string> RemovedSince(const std::string& journal, size_t from) {
     return removed;
 }
 
+// Where the next run's records begin: a last record that a kill cut off in the middle of a
+// line is cut back by the next writer, which appends from the end of the last whole one.
+size_t RecordsEnd(const std::string& journal) {
+    if (journal.empty() || journal.back() == '\n') {
+        return journal.size();
+    }
+    size_t blank = journal.rfind("\n\n");
+    return blank == std::string::npos ? 0 : blank + 2;
+}
+
 }  // namespace
 
 // Many batches, killed at random points: besides what the loop checks, no object a killed run
@@ -89,7 +99,7 @@ TEST(CliKill, KillsAmidBatchesLoseNothingAndEveryLineHasItsJournalRecord) {
         workstation, ".Big.Acme", entries, WantedInterruptions(20),
         [&](const Strings& deleteArgs, std::chrono::microseconds took, std::mt19937& random,
             TProcessResult& result) {
-            size_t before = workstation.ReadFile("tree.journal.ldif").size();
+            size_t before = RecordsEnd(workstation.ReadFile("tree.journal.ldif"));
             std::uniform_int_distribution<long> delay(0, took.count());
             result = RunCliKilledAfter(deleteArgs, std::chrono::microseconds(delay(random)));
             std::set<std::string> removed =
