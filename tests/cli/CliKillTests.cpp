@@ -74,6 +74,16 @@ std::set<std::string> RemovedSince(const std::string& journal, size_t from) {
     return removed;
 }
 
+// Where the next run's records begin: a last record that a kill cut off in the middle of a
+// line is cut back by the next writer, which appends from the end of the last whole one.
+size_t RecordsEnd(const std::string& journal) {
+    if (journal.empty() || journal.back() == '\n') {
+        return journal.size();
+    }
+    size_t blank = journal.rfind("\n\n");
+    return blank == std::string::npos ? 0 : blank + 2;
+}
+
 }  // namespace
 
 // Many batches, killed at random points: besides what the loop checks, no object a killed run
@@ -89,12 +99,14 @@ TEST(CliKill, KillsAmidBatchesLoseNothingAndEveryLineHasItsJournalRecord) {
         workstation, ".Big.Acme", entries, WantedInterruptions(20),
         [&](const Strings& deleteArgs, std::chrono::microseconds took, std::mt19937& random,
             TProcessResult& result) {
-            size_t before = workstation.ReadFile("tree.journal.ldif").size();
+            size_t before = RecordsEnd(workstation.ReadFile("tree.journal.ldif"));
             std::uniform_int_distribution<long> delay(0, took.count());
             result = RunCliKilledAfter(deleteArgs, std::chrono::microseconds(delay(random)));
             std::set<std::string> removed =
                 RemovedSince(workstation.ReadFile("tree.journal.ldif"), before);
-            for (const std::string& line : Lines(result.out)) {
+            // A kill in the middle of a write may cut its last line short: whole lines only.
+            std::string whole = result.out.substr(0, result.out.rfind('\n') + 1);
+            for (const std::string& line : Lines(whole)) {
                 size_t name = line.find(": ");
                 std::string object = name != std::string::npos ? line.substr(name + 2)
                                                                : line.substr(line.find('.') + 1);

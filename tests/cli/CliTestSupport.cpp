@@ -34,6 +34,11 @@ TProcessResult RunCliAndSignal(const std::vector<std::string>& args, int signal)
     return RunProgramAndSignal(TREEFELL_CLI, args, signal);
 }
 
+TProcessResult RunCliAndSignal(const std::vector<std::string>& args, int signal,
+                               const TSignalSteer& steer) {
+    return RunProgramAndSignal(TREEFELL_CLI, args, signal, steer);
+}
+
 TProcessResult RunCliKilledAfter(const std::vector<std::string>& args,
                                  std::chrono::microseconds delay) {
     return RunProgramKilledAfter(TREEFELL_CLI, args, delay);

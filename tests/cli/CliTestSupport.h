@@ -15,6 +15,8 @@ TProcessResult RunCliOnTerminal(const std::vector<std::string>& args, const std:
                                 bool outputOnTerminal = false);
 TProcessResult RunCliWritingTo(const std::vector<std::string>& args, int output);
 TProcessResult RunCliAndSignal(const std::vector<std::string>& args, int signal);
+TProcessResult RunCliAndSignal(const std::vector<std::string>& args, int signal,
+                               const TSignalSteer& steer);
 TProcessResult RunCliKilledAfter(const std::vector<std::string>& args,
                                  std::chrono::microseconds delay);
 

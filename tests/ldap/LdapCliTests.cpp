@@ -3,17 +3,16 @@
 // goes away mid-deletion, on slapd.
 
 #include <gtest/gtest.h>
-#include <ldap.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <future>
-#include <thread>
 
 #include "CliTestSupport.h"
 #include "LdapTestSupport.h"
+#include "TFaultProxy.h"
 #include "TLabServer.h"
 #include "TLdapConfig.h"
 
@@ -28,24 +27,6 @@ long CountStarting(const Strings& lines, const std::string& start) {
 
 bool Has(const Strings& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
-// Whether `dn` is on the server, asked in this process: a tool started beside the running
-// treefell-cli would share its pipes and wait for it.
-bool Exists(const std::string& uri, const std::string& dn) {
-    LDAP* ld = nullptr;
-    if (ldap_initialize(&ld, uri.c_str()) != LDAP_SUCCESS) {
-        return false;
-    }
-    int version = LDAP_VERSION3;
-    ldap_set_option(ld, LDAP_OPT_PROTOCOL_VERSION, &version);
-    char filter[] = "(objectClass=*)";
-    LDAPMessage* answer = nullptr;
-    int result = ldap_search_ext_s(ld, dn.c_str(), LDAP_SCOPE_BASE, filter, nullptr, 0, nullptr,
-                                   nullptr, nullptr, 1, &answer);
-    ldap_msgfree(answer);
-    ldap_unbind_ext_s(ld, nullptr, nullptr);
-    return result == LDAP_SUCCESS;
 }
 
 // A log line for `start` whose error text holds `text`.
@@ -207,29 +188,31 @@ TEST(LdapCli, TheWorkstationFilesFaultsApplyToAServerTree) {
 // A server that stops answering mid-deletion: the removals in flight wait out the operation
 // bound once, together, and each is its line; the connection is lost, as when the server goes
 // away, and the walk ends at its next batch rather than waiting that bound once for each
-// object left. Should it wait all the same, the server answers again after 45 s, so that the
-// test fails rather than hangs.
+// object left. The server is stopped while a proxy holds its answers from the 50th removal
+// on, so that the deletion is surely under way then; should it wait all the same, the server
+// answers again after 45 s, so that the test fails rather than hangs.
 TEST(LdapCli, AServerThatStallsMidDeletionCostsOneTimeoutNotOneAnObject) {
     TSlapdServer server("o=Lab",
                         LabLdif(OuEntry("ou=Big,o=Lab", "Big") + Users("ou=Big,o=Lab", 1500)));
     ASSERT_TRUE(server.Started());
+    TFaultProxy proxy(server.Uri().substr(std::string("ldap://").size()));
+    ASSERT_FALSE(proxy.Uri().empty());
     TWorkstationFixture workstation;
-    WriteLdapWorkstation(workstation, server.Uri(), server.RootDn(), "secret");
+    WriteLdapWorkstation(workstation, proxy.Uri(), server.RootDn(), "secret");
 
+    proxy.Hold(50);
     auto start = std::chrono::steady_clock::now();
     auto run = std::async(std::launch::async, [] {
         return RunCli({"delete", "--yes", ".Big.Lab"});
     });
-    auto deadline = start + std::chrono::seconds(10);
-    while (Exists(server.Uri(), "cn=u50,ou=Big,o=Lab") &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    bool held = proxy.AwaitHeld(std::chrono::seconds(30));
     server.Pause();
+    proxy.Release();
     std::future_status ended = run.wait_for(std::chrono::seconds(45));
     server.Resume();
     TProcessResult first = run.get();
     std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(held) << first.out;
     EXPECT_EQ(ended, std::future_status::ready);
     EXPECT_LT(took.count(), 40.0);
     EXPECT_EQ(first.status, 1) << first.err;
@@ -247,28 +230,26 @@ TEST(LdapCli, AServerThatStallsMidDeletionCostsOneTimeoutNotOneAnObject) {
     EXPECT_TRUE(server.Dns("ou=Big,o=Lab", "sub").empty());
 }
 
-// Enough users that the deletion is still under way once the test sees u50 gone, even on a
-// busy machine where that look takes a while.
+// The server killed while a proxy holds its answers from the 50th removal on, which are lost
+// with it: the deletion is under way, with most of it still to come.
 TEST(LdapCli, AfterTheServerWentAwayMidDeletionTheNextRunFinishes) {
     TSlapdServer server("o=Lab",
                         LabLdif(OuEntry("ou=Big,o=Lab", "Big") + Users("ou=Big,o=Lab", 6000)));
     ASSERT_TRUE(server.Started());
+    TFaultProxy proxy(server.Uri().substr(std::string("ldap://").size()));
+    ASSERT_FALSE(proxy.Uri().empty());
     TWorkstationFixture workstation;
-    WriteLdapWorkstation(workstation, server.Uri(), server.RootDn(), "secret");
+    WriteLdapWorkstation(workstation, proxy.Uri(), server.RootDn(), "secret");
 
+    proxy.Hold(50);
     auto run = std::async(std::launch::async, [] {
         return RunCli({"delete", "--yes", ".Big.Lab"});
     });
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    // Users go in listing order: once u50 is gone, most of the deletion is still to come.
-    while (Exists(server.Uri(), "cn=u50,ou=Big,o=Lab") &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    bool underWay = !Exists(server.Uri(), "cn=u50,ou=Big,o=Lab");
+    bool held = proxy.AwaitHeld(std::chrono::seconds(30));
     server.Kill();
+    proxy.Drop();
     TProcessResult first = run.get();
-    ASSERT_TRUE(underWay) << first.out;
+    ASSERT_TRUE(held) << first.out;
     EXPECT_EQ(first.status, 1) << first.err;
     // The removals made have their lines; with removals in flight, those whose answers were on
     // their way when the server went are among the errors.

@@ -7,14 +7,15 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
+#include <functional>
+#include <future>
 
 #include "CliTestSupport.h"
 #include "LdapTestSupport.h"
 #include "TDelayProxy.h"
+#include "TFaultProxy.h"
 #include "TLdapConfig.h"
 #include "TestFiles.h"
 
@@ -93,19 +94,38 @@ TEST(LdapInFlight, EveryWindowGivesTheLogAndTheServerOfOneRemovalAtATime) {
 }
 
 // A stop sends nothing more, waits for the removals in flight and logs each: every removal
-// the server made has its line, and the next run finishes.
+// the server made has its line, and the next run finishes. The signal is taken while a proxy
+// holds the server's answers from the 500th removal on, so that the deletion is stopped at
+// that point whatever the machine's pace.
 TEST(LdapInFlight, ASignalWithRemovalsInFlightLogsEveryRemovalMade) {
+    constexpr long kHeldFrom = 500;
+    constexpr int kWindow = 64;
     std::string users = Users("ou=Big,o=Lab", 2000);
     TSlapdServer server("o=Lab", LabLdif(OuEntry("ou=Big,o=Lab", "Big") + users));
     ASSERT_TRUE(server.Started());
+    TFaultProxy proxy(server.Uri().substr(std::string("ldap://").size()));
+    ASSERT_FALSE(proxy.Uri().empty());
     TWorkstationFixture workstation;
-    WriteLdapWorkstation(workstation, server.Uri(), server.RootDn(), "secret", R"(, "window": 64)");
+    WriteLdapWorkstation(workstation, proxy.Uri(), server.RootDn(), "secret",
+                         R"(, "window": )" + std::to_string(kWindow));
 
-    TProcessResult result = RunCliAndSignal({"delete", "--yes", ".Big.Lab"}, SIGTERM);
+    proxy.Hold(kHeldFrom);
+    bool held = false;
+    TProcessResult result = RunCliAndSignal({"delete", "--yes", ".Big.Lab"}, SIGTERM,
+                                            [&](const std::function<void()>& signal) {
+                                                held = proxy.AwaitHeld(std::chrono::seconds(60));
+                                                signal();
+                                                proxy.Release();
+                                            });
+    ASSERT_TRUE(held) << result.out << result.err;
     EXPECT_EQ(result.status, 143) << result.err;
     Strings log = Lines(result.out);
     long left = static_cast<long>(server.Dns("ou=Big,o=Lab", "sub").size());
-    EXPECT_GT(left, 1);
+    // The removal whose answer was held and those before it were made and logged. After the
+    // signal nothing was asked beyond what the deletion had taken on before it (the window
+    // and the entries kept ahead of it), which leaves most of the tree.
+    EXPECT_GE(static_cast<long>(log.size()), kHeldFrom);
+    EXPECT_GT(left, 500);
     EXPECT_EQ(CountStarting(log, "Deleted inetOrgPerson: "), static_cast<long>(log.size()))
         << result.out;
     EXPECT_EQ(static_cast<long>(log.size()) + left, 2001);
@@ -132,20 +152,21 @@ std::string ManySmallContainers() {
     return LabLdif(entries);
 }
 
-// 0 for a server that did not start, which no proxy reaches.
-uint16_t PortOf(const TSlapdServer& server) {
-    const std::string& uri = server.Uri();
+// 0 for an address without a port (a server that did not start), which no proxy reaches.
+uint16_t PortOf(const std::string& uri) {
     size_t colon = uri.rfind(':');
     return colon == std::string::npos
                ? 0
                : static_cast<uint16_t>(std::strtoul(uri.c_str() + colon + 1, nullptr, 10));
 }
 
-// Many containers of one object each, on a private slapd a round trip of 4 ms away.
+// Many containers of one object each, on a private slapd a round trip of 4 ms away; between
+// the link and the server a proxy that can hold the server's answers.
 class LdapInFlightDelayed : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(server.Started());
+        ASSERT_FALSE(faults.Uri().empty());
         std::string problem;
         ASSERT_TRUE(proxy.Start(problem)) << problem;
         WriteLdapWorkstation(workstation, "ldap://127.0.0.1:" + std::to_string(proxy.Port()),
@@ -153,7 +174,8 @@ protected:
     }
 
     TSlapdServer server{"o=Lab", ManySmallContainers()};
-    TDelayProxy proxy{PortOf(server), std::chrono::milliseconds(2)};
+    TFaultProxy faults{server.Uri().substr(std::string("ldap://").size())};
+    TDelayProxy proxy{PortOf(faults.Uri()), std::chrono::milliseconds(2)};
     TWorkstationFixture workstation;
 };
 
@@ -174,30 +196,28 @@ TEST_F(LdapInFlightDelayed, ATreeOfManySmallContainersGoesWholeThroughADelay) {
 TEST_F(LdapInFlightDelayed, AServerGoneWithListingsAskedAheadEndsWithALineForEveryRemovalMade) {
     const long whole = static_cast<long>(server.Dns("ou=Wide,o=Lab", "sub").size());
 
-    TProcessResult result;
-    std::atomic<bool> ended{false};
-    std::thread deletion([&] {
-        result = RunCli({"delete", "--yes", "--no-undo", ".Wide.Lab"});
-        ended = true;
+    // Killed while the proxy holds the answers from the 100th removal on, which are lost with
+    // the server: the walk is well under way, far from its end.
+    faults.Hold(100);
+    auto deletion = std::async(std::launch::async, [] {
+        return RunCli({"delete", "--yes", "--no-undo", ".Wide.Lab"});
     });
-    // Killed once the walk is well under way, far from its end; a deletion that ended before
-    // is a failure below, not a wait for ever.
-    while (!ended && static_cast<long>(server.Dns("ou=Wide,o=Lab", "sub").size()) > whole - 100) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    bool held = faults.AwaitHeld(std::chrono::seconds(30));
     server.Kill();
-    deletion.join();
+    faults.Drop();
+    TProcessResult result = deletion.get();
     server.Restart();
+    ASSERT_TRUE(held) << result.out;
 
     EXPECT_EQ(result.status, 1) << result.err;
     Strings log = Lines(result.out);
     long left = static_cast<long>(server.Dns("ou=Wide,o=Lab", "sub").size());
     EXPECT_GT(left, whole / 2);
-    // The removals whose answers were on their way are made but logged as failed: no more
-    // than the default window holds, and each has its line.
+    // The removals whose answers were on their way are made but logged as failed: the one
+    // held at least, no more than the default window holds, and each has its line.
     long deleted = CountStarting(log, "Deleted ");
     long unanswered = whole - left - deleted;
-    EXPECT_GE(unanswered, 0);
+    EXPECT_GE(unanswered, 1);
     EXPECT_LE(unanswered, static_cast<long>(TLdapConfig{}.window));
     EXPECT_GE(CountStarting(log, "Error deleting "), unanswered) << result.out;
     EXPECT_EQ(deleted + CountStarting(log, "Error "), static_cast<long>(log.size())) << result.out;

@@ -105,9 +105,10 @@ TEST_F(TKerberosTest, WithoutAMappingTheSaslIdentityIsTheUser) {
 TEST_F(TKerberosTest, EachCredentialFaultGivesOneLineAndRemovesNothing) {
     std::string uri = lab->StartSlapd(kLdif);
     ASSERT_FALSE(uri.empty());
-    // The shortest ticket first: it has run out by the time its case comes.
-    auto issued = std::chrono::steady_clock::now();
+    // The shortest ticket first: it has run out by the time its case comes. Its life starts
+    // before kinit returns, however long kinit took.
     std::string expired = lab->Kinit("alice", "2s");
+    auto issued = std::chrono::steady_clock::now();
     std::string other = lab->Kinit("bob");
     std::string valid = lab->Kinit("alice");
     struct TCase {

@@ -73,14 +73,20 @@ bool WriteAll(int socket, const char* bytes, size_t size) {
 }  // namespace
 
 struct TFaultProxy::TLink {
-    int client;
-    int server;
+    int client = -1;
+    int server = -1;
     std::string fromServer;  // not yet a whole message
     bool stalled = false;
+    bool holding = false;
+    std::string held;  // whole messages from the server, while holding
+    bool serverEnded = false;
 };
 
 TFaultProxy::TFaultProxy(const std::string& server) {
     size_t colon = server.rfind(':');
+    if (colon == std::string::npos) {
+        return;  // no server to reach: no address either
+    }
     serverHost = server.substr(0, colon);
     serverPort = std::stoi(server.substr(colon + 1));
     int port = 0;
@@ -110,12 +116,47 @@ void TFaultProxy::Arm(int nth, TLoss how) {
     removalsLeft = nth;
     loss = how;
     lost = false;
+    hold = false;
 }
 
 bool TFaultProxy::Disarm() {
     std::lock_guard lock(armed);
     removalsLeft = 0;
     return lost;
+}
+
+void TFaultProxy::Hold(int nth) {
+    std::lock_guard lock(armed);
+    removalsLeft = nth;
+    hold = true;
+    held = false;
+    dropHeld = false;
+}
+
+bool TFaultProxy::AwaitHeld(std::chrono::seconds limit) {
+    std::unique_lock lock(armed);
+    return heldChanged.wait_for(lock, limit, [this] { return held; });
+}
+
+void TFaultProxy::Release() {
+    std::lock_guard lock(armed);
+    removalsLeft = 0;
+    hold = false;
+    held = false;
+}
+
+void TFaultProxy::Drop() {
+    std::lock_guard lock(armed);
+    removalsLeft = 0;
+    hold = false;
+    held = false;
+    dropHeld = true;
+}
+
+bool TFaultProxy::Holding(bool& drop) {
+    std::lock_guard lock(armed);
+    drop = dropHeld;
+    return held;
 }
 
 void TFaultProxy::Serve() {
@@ -134,7 +175,9 @@ void TFaultProxy::Serve() {
             continue;
         }
         links.emplace_back([this, client, server] {
-            TLink link{client, server, {}};
+            TLink link;
+            link.client = client;
+            link.server = server;
             Forward(link);
             close(link.client);
             close(link.server);
@@ -145,7 +188,18 @@ void TFaultProxy::Serve() {
 void TFaultProxy::Forward(TLink& link) {
     char bytes[65536];
     while (!stopping) {
-        pollfd watched[2] = {{link.client, POLLIN, 0}, {link.server, POLLIN, 0}};
+        bool drop = false;
+        if (link.holding && !Holding(drop)) {
+            link.holding = false;
+            if (drop || !WriteAll(link.client, link.held.data(), link.held.size()) ||
+                link.serverEnded) {
+                return;
+            }
+            link.held.clear();
+        }
+        // A server that ended while the link was held is not watched again.
+        pollfd watched[2] = {{link.client, POLLIN, 0},
+                             {link.serverEnded ? -1 : link.server, POLLIN, 0}};
         if (poll(watched, 2, 50) <= 0) {
             continue;
         }
@@ -154,27 +208,40 @@ void TFaultProxy::Forward(TLink& link) {
             if (got <= 0) {
                 return;
             }
-            if (!link.stalled && !WriteAll(link.server, bytes, static_cast<size_t>(got))) {
-                return;
+            if (!link.stalled && !link.serverEnded &&
+                !WriteAll(link.server, bytes, static_cast<size_t>(got))) {
+                if (!link.holding) {
+                    return;
+                }
+                link.serverEnded = true;
             }
         }
         if (watched[1].revents != 0) {
             ssize_t got = read(link.server, bytes, sizeof bytes);
             if (got <= 0) {
+                if (link.holding) {
+                    link.serverEnded = true;
+                    continue;
+                }
                 return;
             }
             link.fromServer.append(bytes, static_cast<size_t>(got));
             while (size_t whole = WholeElement(link.fromServer)) {
                 std::string message = link.fromServer.substr(0, whole);
                 link.fromServer.erase(0, whole);
-                if (!Passes(message, link)) {
+                TFate fate = link.holding ? TFate::Hold : Fate(message, link);
+                if (fate == TFate::Lose) {
                     if (!link.stalled) {
                         return;  // closes both ends
                     }
                     link.fromServer.clear();
                     break;
                 }
-                if (!link.stalled && !WriteAll(link.client, message.data(), message.size())) {
+                if (fate == TFate::Hold) {
+                    link.holding = true;
+                    link.held += message;
+                } else if (!link.stalled &&
+                           !WriteAll(link.client, message.data(), message.size())) {
                     return;
                 }
             }
@@ -182,18 +249,23 @@ void TFaultProxy::Forward(TLink& link) {
     }
 }
 
-bool TFaultProxy::Passes(const std::string& message, TLink& link) {
+TFaultProxy::TFate TFaultProxy::Fate(const std::string& message, TLink& link) {
     if (link.stalled) {
-        return false;
+        return TFate::Lose;
     }
     if (OperationTag(message) != kDelResponse) {
-        return true;
+        return TFate::Pass;
     }
     std::lock_guard lock(armed);
     if (removalsLeft == 0 || --removalsLeft > 0) {
-        return true;
+        return TFate::Pass;
+    }
+    if (hold) {
+        held = true;
+        heldChanged.notify_all();
+        return TFate::Hold;
     }
     lost = true;
     link.stalled = loss == TLoss::Stall;
-    return false;
+    return TFate::Lose;
 }

@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -36,9 +39,9 @@ std::vector<char*> ArgumentVector(const std::string& program,
 }
 
 // Reads every given descriptor until each reaches its end (or, for a terminal, fails once
-// the program has gone), then reaps the child.
-int Collect(pid_t child, std::vector<std::pair<int, std::string*>> sources,
-            std::chrono::steady_clock::time_point deadline) {
+// the program has gone); true when the deadline passed and the child was killed.
+bool Drain(pid_t child, std::vector<std::pair<int, std::string*>> sources,
+           std::chrono::steady_clock::time_point deadline) {
     bool killed = false;
     while (!sources.empty()) {
         std::vector<pollfd> fds;
@@ -66,19 +69,34 @@ int Collect(pid_t child, std::vector<std::pair<int, std::string*>> sources,
             }
         }
     }
+    return killed;
+}
+
+int Reap(pid_t child, bool killed) {
     int wstatus = 0;
     waitpid(child, &wstatus, 0);
     return !killed && WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
 }
 
+// Drain, then reaps the child.
+int Collect(pid_t child, std::vector<std::pair<int, std::string*>> sources,
+            std::chrono::steady_clock::time_point deadline) {
+    return Reap(child, Drain(child, std::move(sources), deadline));
+}
+
 // Starts the program on pipes: standard input gets `input`, standard output goes to `output`
-// when given, else to a pipe whose reading end is put in `outRead`. The pipes are
-// close-on-exec, so that a program started meanwhile from another thread holds no end.
+// when given, else to a pipe whose reading end is put in `outRead`, of `outSize` bytes when
+// that is given (set before the program starts, so that none of its writes meets a larger
+// one). The pipes are close-on-exec, so that a program started meanwhile from another thread
+// holds no end.
 pid_t Launch(const std::string& program, const std::vector<std::string>& args,
-             const std::string& input, int output, int& outRead, int& errRead) {
+             const std::string& input, int output, int& outRead, int& errRead, int outSize = 0) {
     int in[2], out[2] = {-1, -1}, err[2];
     if (pipe2(in, O_CLOEXEC) != 0 || (output < 0 && pipe2(out, O_CLOEXEC) != 0) ||
         pipe2(err, O_CLOEXEC) != 0) {
+        return -1;
+    }
+    if (outSize > 0 && fcntl(out[0], F_SETPIPE_SZ, outSize) < 0) {
         return -1;
     }
     std::vector<char*> argv = ArgumentVector(program, args);
@@ -101,6 +119,29 @@ pid_t Launch(const std::string& program, const std::vector<std::string>& args,
     outRead = out[0];
     errRead = err[0];
     return child;
+}
+
+// Whether the program has taken `signal`: a handler that puts itself back to the default has
+// run once the signal is no longer caught, and a program that ended took it too.
+bool SignalTaken(pid_t child, int signal) {
+    std::ifstream status("/proc/" + std::to_string(child) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("State:") && line.find("Z (") != std::string::npos) {
+            return true;
+        }
+        if (line.starts_with("SigCgt:")) {
+            unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+            return (caught >> (signal - 1) & 1) == 0;
+        }
+    }
+    return true;
+}
+
+void SignalAndAwaitTaken(pid_t child, int signal, std::chrono::steady_clock::time_point deadline) {
+    kill(child, signal);
+    while (!SignalTaken(child, signal) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 }  // namespace
@@ -134,11 +175,10 @@ TProcessResult RunProgramWritingTo(const std::string& program, const std::vector
 TProcessResult RunProgramAndSignal(const std::string& program, const std::vector<std::string>& args,
                                    int signal) {
     int out = -1, err = -1;
-    pid_t child = Launch(program, args, "", -1, out, err);
+    pid_t child = Launch(program, args, "", -1, out, err, kSmallPipe);
     if (child < 0) {
         return {};
     }
-    fcntl(out, F_SETPIPE_SZ, kSmallPipe);
     auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
     pollfd written = {out, POLLIN, 0};
     while (poll(&written, 1, 100) == 0 && std::chrono::steady_clock::now() < deadline) {
@@ -146,6 +186,24 @@ TProcessResult RunProgramAndSignal(const std::string& program, const std::vector
     kill(child, signal);
     TProcessResult result;
     result.status = Collect(child, {{out, &result.out}, {err, &result.err}}, deadline);
+    return result;
+}
+
+TProcessResult RunProgramAndSignal(const std::string& program, const std::vector<std::string>& args,
+                                   int signal, const TSignalSteer& steer) {
+    int out = -1, err = -1;
+    pid_t child = Launch(program, args, "", -1, out, err);
+    if (child < 0) {
+        return {};
+    }
+    auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
+    // The child is reaped only once `steer` is done, so that a late signal reaches no other
+    // process.
+    std::thread steering([&] { steer([&] { SignalAndAwaitTaken(child, signal, deadline); }); });
+    TProcessResult result;
+    bool killed = Drain(child, {{out, &result.out}, {err, &result.err}}, deadline);
+    steering.join();
+    result.status = Reap(child, killed);
     return result;
 }
 
@@ -180,11 +238,17 @@ TProcessResult RunProgramOnTerminal(const std::string& program,
 TProcessResult RunProgramKilledAfter(const std::string& program,
                                      const std::vector<std::string>& args,
                                      std::chrono::microseconds delay) {
-    int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    // A file takes whatever the program writes without making it wait, as a pipe nobody
+    // reads would, so that its pace is its own until the kill.
+    int file =
+        open(std::filesystem::temp_directory_path().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (file < 0) {
+        return {};
+    }
     int out = -1, err = -1;
-    pid_t child = Launch(program, args, "", nowhere, out, err);
-    close(nowhere);
+    pid_t child = Launch(program, args, "", file, out, err);
     if (child < 0) {
+        close(file);
         return {};
     }
     std::this_thread::sleep_for(delay);
@@ -193,5 +257,15 @@ TProcessResult RunProgramKilledAfter(const std::string& program,
     TProcessResult result;
     result.status =
         Collect(child, {{err, &result.err}}, std::chrono::steady_clock::now() + kTimeLimit);
+    char buffer[65536];
+    for (off_t at = 0;;) {
+        ssize_t got = pread(file, buffer, sizeof buffer, at);
+        if (got <= 0) {
+            break;
+        }
+        result.out.append(buffer, static_cast<size_t>(got));
+        at += got;
+    }
+    close(file);
     return result;
 }

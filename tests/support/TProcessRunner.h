@@ -4,6 +4,7 @@
 // and standard output on a pipe or on the terminal too.
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,20 @@ TProcessResult RunProgramWritingTo(const std::string& program, const std::vector
                                    int output);
 
 // Sends `signal` once the program has written to standard output. That pipe holds one page
-// and is read only after the signal, so a program with more to say is still at work then.
+// from the start and is read only after the signal, so by then the program has got no
+// further than a page of output and the write that did not fit, however fast it runs.
 TProcessResult RunProgramAndSignal(const std::string& program, const std::vector<std::string>& args,
                                    int signal);
+
+// Runs `steer` on a thread of its own beside the program, with a function that sends
+// `signal` to it and returns once the program has taken it (its handler, one that puts
+// itself back to the default, has run) or has ended: the test sends it at the moment it
+// has brought about (a server's answers held), and may then let the program go on. Standard
+// output and standard error are read all the while; the program is reaped once `steer` has
+// returned.
+using TSignalSteer = std::function<void(const std::function<void()>& sendSignal)>;
+TProcessResult RunProgramAndSignal(const std::string& program, const std::vector<std::string>& args,
+                                   int signal, const TSignalSteer& steer);
 
 // The terminal receives `input` as typed; the program is killed after ten seconds. With
 // `outputOnTerminal` standard output is the terminal too, and shows in `err`.
@@ -34,7 +46,7 @@ TProcessResult RunProgramOnTerminal(const std::string& program,
                                     bool outputOnTerminal = false);
 
 // Kills the program with SIGKILL after `delay`, unless it ended before; its standard output
-// goes nowhere. The status is -1 when the kill ended it.
+// goes to a file, read once it ended. The status is -1 when the kill ended it.
 TProcessResult RunProgramKilledAfter(const std::string& program,
                                      const std::vector<std::string>& args,
                                      std::chrono::microseconds delay);
