@@ -38,8 +38,8 @@ TNWCode ClientRemoveObject(TContextHandle context, const char* name);
 // for ClientSendRemoval, or 0.
 TNWCode ClientReadEntryRecord(TContextHandle context, const char* name, std::string& entry,
                               uint64_t* object = nullptr);
-// Removals in flight: ClientSendRemoval sends the removal of `name` (keeping its entry, as
-// ClientRemoveObjectKeeping, with `keepEntry`) without waiting for its answer. 0 when it is on
+// Removals in flight: ClientSendRemoval sends the removal of `name` (keeping its entry, with
+// `keepEntry`) without waiting for its answer. 0 when it is on
 // its way; otherwise the code it met at once, nothing sent. Keeping, `entry` of the answer
 // gets the entry as it was removed when the directory can tell it changed since
 // ClientReadEntryRecord read it, and stays empty otherwise. Tickets are the caller's.

@@ -280,7 +280,7 @@ void Send(TDeletion& deletion, TContextHandle ctx, const std::string& name, TPen
     // Lines wait in send order, so the window bounds what is sent and not yet written, and
     // the hold limit what is not yet sent: the memory a deletion holds whatever order the
     // answers come in.
-    size_t bound = deletion.window + deletion.holdLimit;
+    size_t bound = deletion.window + (deletion.sendAtOnce ? 0 : deletion.holdLimit);
     if (deletion.queue.Size() >= bound) {
         TakeAnswersUntil(deletion, [&] { return deletion.queue.Size() < bound; });
     }
@@ -296,17 +296,25 @@ void Send(TDeletion& deletion, TContextHandle ctx, const std::string& name, TPen
     }
     if (!DryRun(deletion) && code == 0) {
         item.ticket = deletion.nextTicket++;
-        if (deletion.undo == nullptr) {
-            // Nothing to sync first: it is ready at once.
-            deletion.queue.Add(std::move(item), TStage::Ready);
-        } else {
-            deletion.queue.Add(std::move(item), TStage::Held);
-            if (deletion.queue.Count(TStage::Held) >= deletion.holdLimit) {
-                SyncHeld(deletion);
+        if (!deletion.sendAtOnce) {
+            if (deletion.undo == nullptr) {
+                // Nothing to sync first: it is ready at once.
+                deletion.queue.Add(std::move(item), TStage::Ready);
+            } else {
+                deletion.queue.Add(std::move(item), TStage::Held);
+                if (deletion.queue.Count(TStage::Held) >= deletion.holdLimit) {
+                    SyncHeld(deletion);
+                }
             }
+            SendReady(deletion, false);
+            return;
         }
-        SendReady(deletion, false);
-        return;
+        code = ClientSendRemoval(ctx, name.c_str(), false, item.ticket);
+        if (code == 0) {
+            deletion.queue.Add(std::move(item), TStage::InFlight);
+            WriteAnswered(deletion);
+            return;
+        }
     }
     item.code = code;
     if (code != 0) {
@@ -327,7 +335,8 @@ bool DSDeleteSubtree(TContextHandle ctx, const std::string& container, uint32_t 
                        .userData = userData,
                        .flags = flags,
                        .window = window < 1 ? 1 : window,
-                       .listingWaits = ClientListingWaits(ctx)};
+                       .listingWaits = ClientListingWaits(ctx),
+                       .sendAtOnce = undo == nullptr && ClientListingWaits(ctx)};
     ClientDuplicateContext(ctx, &deletion.sending);
     DSModifyContextFlags(deletion.sending, "+", kFlagTypeless);
     HoldLimit(deletion);

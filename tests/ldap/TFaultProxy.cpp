@@ -8,6 +8,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace {
 
 constexpr unsigned char kDelResponse = 0x6b;  // [APPLICATION 11]
@@ -58,17 +60,30 @@ unsigned char OperationTag(const std::string& message) {
     return at < message.size() ? static_cast<unsigned char>(message[at]) : 0;
 }
 
-bool WriteAll(int socket, const char* bytes, size_t size) {
-    while (size > 0) {
-        ssize_t wrote = send(socket, bytes, size, MSG_NOSIGNAL);
-        if (wrote <= 0) {
-            return false;
-        }
-        bytes += wrote;
-        size -= static_cast<size_t>(wrote);
+// The proxy never blocks on one side while the other has something to say: a client and a
+// server that both send much at once would each wait for the other to read. What a side
+// would not take yet waits in `pending`; false when the side is gone.
+bool SendSome(int socket, std::string& pending) {
+    ssize_t wrote = send(socket, pending.data(), pending.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (wrote < 0) {
+        return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
     }
+    pending.erase(0, static_cast<size_t>(wrote));
     return true;
 }
+
+// What is still owed to a side before the link closes.
+void SendAll(int socket, std::string& pending) {
+    while (!pending.empty()) {
+        pollfd watched{socket, POLLOUT, 0};
+        if (poll(&watched, 1, 1000) <= 0 || !SendSome(socket, pending)) {
+            return;
+        }
+    }
+}
+
+// How much may wait for one side before the other is no longer read.
+constexpr size_t kMostPending = 1 << 20;
 
 }  // namespace
 
@@ -80,6 +95,8 @@ struct TFaultProxy::TLink {
     bool holding = false;
     std::string held;  // whole messages from the server, while holding
     bool serverEnded = false;
+    std::string toClient;  // forwarded, not yet taken by that side
+    std::string toServer;
 };
 
 TFaultProxy::TFaultProxy(const std::string& server) {
@@ -191,38 +208,55 @@ void TFaultProxy::Forward(TLink& link) {
         bool drop = false;
         if (link.holding && !Holding(drop)) {
             link.holding = false;
-            if (drop || !WriteAll(link.client, link.held.data(), link.held.size()) ||
-                link.serverEnded) {
+            if (drop) {
                 return;
             }
+            link.toClient += link.held;
             link.held.clear();
+            if (link.serverEnded) {
+                SendAll(link.client, link.toClient);
+                return;
+            }
         }
-        // A server that ended while the link was held is not watched again.
-        pollfd watched[2] = {{link.client, POLLIN, 0},
-                             {link.serverEnded ? -1 : link.server, POLLIN, 0}};
+        // A side is read only while what it would send has room to wait, and a server that
+        // ended while the link was held is not watched again.
+        short fromClient = link.toServer.size() < kMostPending ? POLLIN : 0;
+        short fromServer = link.toClient.size() < kMostPending ? POLLIN : 0;
+        pollfd watched[2] = {
+            {link.client, static_cast<short>(fromClient | (link.toClient.empty() ? 0 : POLLOUT)),
+             0},
+            {link.serverEnded ? -1 : link.server,
+             static_cast<short>(fromServer | (link.toServer.empty() ? 0 : POLLOUT)), 0}};
         if (poll(watched, 2, 50) <= 0) {
             continue;
         }
-        if (watched[0].revents != 0) {
+        if ((watched[0].revents & POLLOUT) != 0 && !SendSome(link.client, link.toClient)) {
+            return;
+        }
+        if ((watched[1].revents & POLLOUT) != 0 && !SendSome(link.server, link.toServer)) {
+            if (!link.holding) {
+                return;
+            }
+            link.serverEnded = true;
+            link.toServer.clear();
+        }
+        if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
             ssize_t got = read(link.client, bytes, sizeof bytes);
             if (got <= 0) {
                 return;
             }
-            if (!link.stalled && !link.serverEnded &&
-                !WriteAll(link.server, bytes, static_cast<size_t>(got))) {
-                if (!link.holding) {
-                    return;
-                }
-                link.serverEnded = true;
+            if (!link.stalled && !link.serverEnded) {
+                link.toServer.append(bytes, static_cast<size_t>(got));
             }
         }
-        if (watched[1].revents != 0) {
+        if (!link.serverEnded && (watched[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
             ssize_t got = read(link.server, bytes, sizeof bytes);
             if (got <= 0) {
                 if (link.holding) {
                     link.serverEnded = true;
                     continue;
                 }
+                SendAll(link.client, link.toClient);
                 return;
             }
             link.fromServer.append(bytes, static_cast<size_t>(got));
@@ -232,6 +266,8 @@ void TFaultProxy::Forward(TLink& link) {
                 TFate fate = link.holding ? TFate::Hold : Fate(message, link);
                 if (fate == TFate::Lose) {
                     if (!link.stalled) {
+                        // What came before the lost answer still reaches the client.
+                        SendAll(link.client, link.toClient);
                         return;  // closes both ends
                     }
                     link.fromServer.clear();
@@ -240,9 +276,8 @@ void TFaultProxy::Forward(TLink& link) {
                 if (fate == TFate::Hold) {
                     link.holding = true;
                     link.held += message;
-                } else if (!link.stalled &&
-                           !WriteAll(link.client, message.data(), message.size())) {
-                    return;
+                } else if (!link.stalled) {
+                    link.toClient += message;
                 }
             }
         }
