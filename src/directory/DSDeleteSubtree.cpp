@@ -280,7 +280,7 @@ void Send(TDeletion& deletion, TContextHandle ctx, const std::string& name, TPen
     // Lines wait in send order, so the window bounds what is sent and not yet written, and
     // the hold limit what is not yet sent: the memory a deletion holds whatever order the
     // answers come in.
-    size_t bound = deletion.window + (deletion.sendAtOnce ? 0 : deletion.holdLimit);
+    size_t bound = deletion.window + (SendsAtOnce(deletion) ? 0 : deletion.holdLimit);
     if (deletion.queue.Size() >= bound) {
         TakeAnswersUntil(deletion, [&] { return deletion.queue.Size() < bound; });
     }
@@ -296,7 +296,7 @@ void Send(TDeletion& deletion, TContextHandle ctx, const std::string& name, TPen
     }
     if (!DryRun(deletion) && code == 0) {
         item.ticket = deletion.nextTicket++;
-        if (!deletion.sendAtOnce) {
+        if (!SendsAtOnce(deletion)) {
             if (deletion.undo == nullptr) {
                 // Nothing to sync first: it is ready at once.
                 deletion.queue.Add(std::move(item), TStage::Ready);
@@ -335,8 +335,7 @@ bool DSDeleteSubtree(TContextHandle ctx, const std::string& container, uint32_t 
                        .userData = userData,
                        .flags = flags,
                        .window = window < 1 ? 1 : window,
-                       .listingWaits = ClientListingWaits(ctx),
-                       .sendAtOnce = undo == nullptr && ClientListingWaits(ctx)};
+                       .listingWaits = ClientListingWaits(ctx)};
     ClientDuplicateContext(ctx, &deletion.sending);
     DSModifyContextFlags(deletion.sending, "+", kFlagTypeless);
     HoldLimit(deletion);

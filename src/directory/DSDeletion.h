@@ -29,10 +29,6 @@ struct TDeletion {
     uint32_t flags;
     uint32_t window;
     bool listingWaits;  // removals held are sent before a listing, to be made while it waits
-    // Without an undo file, a server's removals go as the walk meets them, named through the
-    // walk's context while its listing is fresh; otherwise they wait to be sent together, which
-    // hands a store that makes removals a batch at a time a whole batch.
-    bool sendAtOnce;
     TDeleteStep step = TDeleteStep::Leaf;
     uint64_t nextTicket = 1;
     // How many entries are kept before they are synced together.
@@ -54,6 +50,13 @@ struct TDeletion {
 
 inline bool DryRun(const TDeletion& deletion) {
     return (deletion.flags & kDeleteDryRun) != 0;
+}
+
+// Without an undo file, a server's removals go as the walk meets them, named through the
+// walk's context while its listing is fresh; otherwise they wait to be sent together, which
+// hands a store that makes removals a batch at a time a whole batch.
+inline bool SendsAtOnce(const TDeletion& deletion) {
+    return deletion.undo == nullptr && deletion.listingWaits;
 }
 
 // The one place the deletion stops: nothing more is sent, what is in flight is answered.
